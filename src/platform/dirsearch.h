@@ -1,0 +1,24 @@
+// Directory search: the plain files of a directory, in byte order of their
+// names, so that every run walks the same order. Hidden names (a leading
+// "."), directories and anything that is not a regular file (or a link to
+// one) are left out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// The state of one search. name holds the current entry's name.
+struct dirfind {
+  std::vector<std::string> names;
+  std::size_t next = 0;
+  std::string name;
+};
+
+/// Starts a search for pattern, a DOS path whose last component is a
+/// wildcard such as "LISTS\\*.*". Returns 0 with the first entry in e.name,
+/// -1 when no file matches, -2 when the directory cannot be opened.
+int firstfile(const char* pattern, dirfind& e);
+
+/// Gives the next entry in e.name: 0, or -1 when none is left.
+int nextfile(dirfind& e);

@@ -1,0 +1,28 @@
+// How a failure travels up to the one place that ends the run.
+// Loaders, the scanner and the hit report never end the process themselves:
+// they fill a fault with the exit code and the message, return, and the run
+// sequence hands it to endrun. That keeps them testable and fuzzable.
+#pragma once
+
+#include <string>
+
+#include "platform/textfile.h"
+
+/// An exit code with its message; code 0 means nothing went wrong.
+struct fault {
+  int code = 0;
+  std::string text;
+};
+
+/// Sets f to code and the printf-style message. Returns false, so that
+/// callers can write `return setfault(f, 6, "Can't open %s", path);`.
+bool setfault(fault& f, int code, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+/// Opens path as DOS text with an 8192-byte buffer into stream.
+/// Returns false with code 6 "Can't open %s" when it cannot be opened.
+bool openlist(const char* path, textfile*& stream, fault& f);
+
+/// Returns true when no key is pending. Otherwise reads every pending key,
+/// sets f to code 3 "BREAK" and returns false.
+bool chkbreak(fault& f);

@@ -1,0 +1,32 @@
+// Standard output and standard error as DOS text streams: every "\n" goes
+// out as CR LF, a "\r" is written unchanged. Standard error is unbuffered.
+// Standard output is written out after every call when it is a character
+// device, and otherwise goes through a large buffer.
+#pragma once
+
+#include <cstddef>
+
+/// Sets up standard output: device says whether it is a character device.
+/// On a device, bytes from files given to outfrom are shown visibly.
+void outinit(bool device);
+
+/// Writes n bytes of the program's own text to standard output.
+void outwrite(const char* text, std::size_t n);
+
+/// printf-style text to standard output.
+void outprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// Writes n bytes read from a file to standard output. On a character
+/// device the bytes a terminal would act on are shown visibly: caret notation
+/// for 0x00-0x1F but tab and line feed, and for 0x7F ("^?"); "\xNN" for
+/// 0x80-0x9F. Otherwise every byte goes out unchanged.
+void outfrom(const char* text, std::size_t n);
+
+/// Writes what is buffered for standard output.
+void outflush();
+
+/// True once a write to standard output has failed.
+bool outfailed();
+
+/// printf-style text to standard error, unbuffered.
+void errprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,55 @@
+// DOS text files on Linux: carriage returns never reach the caller, a Ctrl-Z
+// byte ends the file until the next seek, positions are byte offsets in the
+// file (carriage returns counted). Reads are large and buffered: a line costs
+// no system call of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct textfile;
+
+/// A buffer for a whole physical line; it grows when a longer line comes
+/// and is reused for every line, so reading allocates nothing per line.
+struct linebuf {
+  char* data = nullptr;  // zero-terminated after a successful fetchwhole
+  std::size_t len = 0;   // bytes in data, line feed included when the line has one
+  std::size_t cap = 0;
+  ~linebuf();
+};
+
+/// Opens path (a DOS path, resolved as paths.h says) for reading as DOS text.
+/// Returns nullptr when it cannot be opened or is a directory.
+textfile* opentext(const char* path);
+
+/// Gives the stream a read buffer of size bytes (at most 32767 asked; the
+/// stream may use a larger one). Returns 0, or -1 when no buffer can be had.
+int setfullbuf(textfile* tf, int size);
+
+/// Reads bytes up to and including the next line feed, at most n - 1 of
+/// them, then stores a zero byte. NUL bytes are stored like any other.
+/// Returns buf, or nullptr at end of file before any byte or once a read
+/// has failed.
+char* fetchline(textfile* tf, char* buf, int n);
+
+/// Reads one whole physical line, however long, line feed included when it
+/// has one, into lb (zero-terminated; NUL bytes inside are kept and counted
+/// in lb.len). Returns false at end of file before any byte or on a failed read.
+bool fetchwhole(textfile* tf, linebuf& lb);
+
+/// Reads past the rest of the current physical line, its line feed included.
+void skipline(textfile* tf);
+
+/// True once a read of the stream has failed.
+bool readfailed(textfile* tf);
+
+/// Position of the next byte to be read, as a byte offset in the file; -1 on failure.
+std::int64_t tellpos(textfile* tf);
+
+/// The next read starts at pos, a value told on this stream. Clears end of
+/// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no
+/// system call. Returns 0, or -1.
+int seekpos(textfile* tf, std::int64_t pos);
+
+/// Closes the stream. Returns 0, or -1 when closing failed.
+int closetext(textfile* tf);
