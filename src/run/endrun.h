@@ -1,0 +1,22 @@
+// The end of every run, and the pause and the banner that go with it.
+#pragma once
+
+#include "platform/fault.h"
+
+/// The three banner lines, each ending in "\r\n".
+extern const char banner[];
+
+/// Set once at the start: standard output is a character device.
+extern bool ttyout;
+
+/// Ends the run: the error block on standard error when code is not 0, the
+/// warnings line, the END block, and code as the exit status. A report that
+/// could not be written turns an exit status of 0 into 5.
+[[noreturn]] void endrun(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// Ends the run with the code and message of f.
+[[noreturn]] void endrun(const fault& f);
+
+/// Pauses for a key with "Hit a key to continue ..." when standard output
+/// is a character device; returns at once otherwise, or when no key can come.
+void waitkey();
