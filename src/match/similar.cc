@@ -1,1 +1,43 @@
+// Consonant similarity: the skeletons of a wild form and a name, compared
+// place by place. The walk never realigns, so one extra consonant early in
+// the name shifts every later place.
 #include "match/similar.h"
+
+namespace {
+
+// Vowels, "V" and the wildcard characters "*" and "?" are passed over.
+bool skipped(char c) {
+  switch (c) {
+    case '*': case 'A': case 'E': case 'I': case 'O':
+    case 'U': case 'Y': case 'V': case '?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether s holds at least n characters, read no further than needed.
+bool atleast(const char* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!s[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int similar(const char* wild, const char* name) {
+  if (!atleast(wild, 9) || !atleast(name, 5)) return 1;
+  int equal = 0;
+  for (;;) {
+    while (skipped(*wild)) ++wild;
+    // The "." is the one of the tail "*.*"; the end only stops a wild form
+    // that lacks it.
+    if (*wild == '.' || !*wild) break;
+    while (skipped(*name)) ++name;
+    if (*name == '.' || !*name) break;
+    if (*wild == *name) ++equal;
+    ++wild;
+    ++name;
+  }
+  return equal >= 5 ? 0 : 1;
+}

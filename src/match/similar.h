@@ -2,8 +2,7 @@
 // output, no allocation.
 #pragma once
 
-/// wild is a pattern's wild form ("*", the pattern, "*.*"), name the
-/// uppercased listed name. 0 when at least five places of their skeletons
-/// (without "*AEIOUYV?", the name only up to its first ".") are equal,
-/// compared place by place; 1 otherwise.
+/// 0 when wild ("*", the pattern, "*.*"; nine characters or more) and the
+/// uppercased name (five or more) agree in five places of their skeletons
+/// (without "*AEIOUYV?", up to the first "."), place by place; 1 otherwise.
 int similar(const char* wild, const char* name);
