@@ -1,0 +1,292 @@
+// Loading the patterns file: the records made from each kind of line, the
+// lines passed over, every refusal with its exit code and message, the line
+// positions read back by the hit report, and the table's limit.
+#include "lists/patterns.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/output.h"
+#include "platform/textfile.h"
+
+namespace {
+
+class patterns : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/lists-patterns-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    patcount = 0;
+    patfp = nullptr;
+  }
+
+  void TearDown() override {
+    reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  void reset() {
+    if (patfp) closetext(patfp);
+    patfp = nullptr;
+    patcount = 0;
+  }
+
+  // Writes bytes as the patterns file and returns its path.
+  std::string write(const std::string& bytes) {
+    std::string path = dir + "/TRELX.DAT";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+  }
+
+  bool load(const std::string& bytes, int level, fault& f) {
+    reset();
+    path = write(bytes);
+    return loadpatterns(path.c_str(), level, false, f);
+  }
+
+  // The line that the hit report finds at a record's position.
+  std::string lineat(std::int64_t pos) {
+    char buf[256] = {};
+    EXPECT_EQ(seekpos(patfp, pos), 0);
+    if (!fetchline(patfp, buf, sizeof buf)) return "(nothing)";
+    return buf;
+  }
+
+  std::string dir;
+  std::string path;
+};
+
+std::string repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+
+TEST_F(patterns, linesgiveonerecord) {
+  struct row {
+    std::string line;
+    int level;
+    const char* wild;
+    const char* sound;
+  };
+  const std::vector<row> rows = {
+      {"SCAN87, It's a hack !\n", 2, "*SCAN87*.*", ""},
+      {"trojan,x\n", 1, "*TROJAN*.*", ""},
+      {"trojan,x\n", 2, "*TROJAN*.*", "*T625*.*"},
+      {"trojan,x\n", 3, "*TROJAN*.*", "*T625*.*"},
+      {"trojan,x\n", 0, "*TROJAN*.*", ""},
+      {"trojan,x\n", -1, "*TROJAN*.*", ""},
+      {"PHREAK,x\n", 2, "*PHREAK*.*", "*F62*.*"},
+      {"phreak,x\n", 2, "*PHREAK*.*", "*F62*.*"},
+      {"ABCDEFGHIJ,x\n", 2, "*ABCDEFG*.*", "*A12312*.*"},
+      {"SCAN87 a hack\n", 2, "*SCAN87*.*", ""},
+      {"SCAN?7,x\n", 2, "*SCAN?7*.*", ""},
+      {"SCAN*,x\n", 2, "*SCAN**.*", ""},
+      {"[A-C]X,x\n", 2, "*[A-C]X*.*", ""},
+      {"FOOB[AB],x\n", 2, "*FOOB[AB*.*", ""},
+      {"LAST", 2, "*LAST*.*", "*L23*.*"},
+      {"LEAD\tdetail\n", 2, "*LEAD*.*", "*L3*.*"},
+      {" \t\v\fLEAD,x\n", 2, "*LEAD*.*", "*L3*.*"},
+      {"LEAD\r\n", 2, "*LEAD*.*", "*L3*.*"},
+      {"LE\x01" "AD,x\n", 2, "*LE\x01" "AD*.*", ""},
+      {"\xE9T\xE9,x\n", 2, "*\xE9T\xE9*.*", ""},
+      {"A:FOO,x\n", 2, "*FOO*.*", "*F*.*"},
+      {"DIR\\FOO,x\n", 2, "*FOO*.*", "*F*.*"},
+      {".\\FOO,x\n", 2, "*FOO*.*", "*F*.*"},
+      {"C:\\DIR\\FOO,x\n", 2, "*FOO*.*", "*F*.*"},
+      {"DIR/FOO,x\n", 2, "*FOO*.*", "*F*.*"},
+      {"DIR\\ABCDEFGH+,x\n", 2, "*ABCDEFG*.*", "*A12312*.*"},
+      {"X" + repeat('Y', 78) + ",x\n", 2, "*XYYYYYY*.*", "*X*.*"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.line) + " level " + std::to_string(r.level));
+    fault f;
+    ASSERT_TRUE(load(r.line, r.level, f)) << f.text;
+    ASSERT_EQ(patcount, 1);
+    EXPECT_STREQ(pattab[0].wild, r.wild);
+    EXPECT_STREQ(pattab[0].sound, r.sound);
+    EXPECT_EQ(pattab[0].linepos, 0);
+    EXPECT_EQ(f.code, 0);
+  }
+}
+
+TEST_F(patterns, linespassedover) {
+  const std::vector<std::string> rows = {
+      "",
+      "\n",
+      "   \t \n",
+      "; SCAN87,x\n",
+      "  \t;FOO.C,x\n",
+      std::string("\0FOO.C,x\n", 9),
+      std::string("\0\n", 2),
+      repeat('A', 80) + ",x\n",
+      repeat('A', 80) + "\n",
+      repeat('A', 200) + "\n",
+      "\n\n\x1A" "FOO.C,x\n",
+  };
+  for (const std::string& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r));
+    fault f;
+    ASSERT_TRUE(load(r, 2, f)) << f.text;
+    EXPECT_EQ(patcount, 0);
+    EXPECT_NE(patfp, nullptr);
+  }
+}
+
+TEST_F(patterns, refusals) {
+  struct row {
+    std::string text;
+    int code;
+    const char* message;
+  };
+  const std::vector<row> rows = {
+      {",detail\n", 9, "Where is the filename ? (File \"\", line 1)"},
+      {"FOO.C,x\n", 9, "No extension please (FOO.C, line 1)"},
+      {"foo.c,x\n", 9, "No extension please (foo.c, line 1)"},
+      {"FOO.,x\n", 9, "No extension please (FOO., line 1)"},
+      {".C,x\n", 9, "No extension please (.C, line 1)"},
+      {"DIR\\FOO.C,x\n", 9, "No extension please (DIR\\FOO.C, line 1)"},
+      {"DIR\\,x\n", 9, "Where is the filename ? (File \"DIR\\\", line 1)"},
+      {"A:,x\n", 9, "Where is the filename ? (File \"A:\", line 1)"},
+      {".,x\n", 9, "Where is the filename ? (File \".\", line 1)"},
+      {"..,x\n", 9, "Where is the filename ? (File \"..\", line 1)"},
+      {"AB:CD,x\n", 7, "Illegal filename AB:CD (line 1)"},
+      {"X+Y,x\n", 7, "Illegal filename X+Y (line 1)"},
+      {"ABCDEFGH+,x\n", 7, "Illegal filename ABCDEFGH+ (line 1)"},
+      {"a;b,x\n", 7, "Illegal filename a;b (line 1)"},
+      {"A<B\n", 7, "Illegal filename A<B (line 1)"},
+      {"A>B\n", 7, "Illegal filename A>B (line 1)"},
+      {"A|B\n", 7, "Illegal filename A|B (line 1)"},
+      {"A\"B\n", 7, "Illegal filename A\"B (line 1)"},
+      {"DIR\\A:B,x\n", 7, "Illegal filename A:B (line 1)"},
+      {"DIR\\ab+,x\n", 7, "Illegal filename ab+ (line 1)"},
+      // The number is the line of the file, comments and blank lines counted.
+      {"; header\n\n   \nGOOD,x\nFOO.C,x\n", 9, "No extension please (FOO.C, line 5)"},
+      {"GOOD,x\r\n; x\r\n,detail\r\n", 9, "Where is the filename ? (File \"\", line 3)"},
+      {repeat('A', 90) + "\nX+Y\n", 7, "Illegal filename X+Y (line 2)"},
+      {"A," + repeat('x', 400) + "\n\nX+Y\n", 7, "Illegal filename X+Y (line 3)"},
+      {std::string("\0\n", 2) + "FOO.C\n", 9, "No extension please (FOO.C, line 2)"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.text));
+    fault f;
+    EXPECT_FALSE(load(r.text, 2, f));
+    EXPECT_EQ(f.code, r.code);
+    EXPECT_EQ(f.text, r.message);
+  }
+}
+
+TEST_F(patterns, missingfile) {
+  std::string missing = dir + "/NOPE.DAT";
+  fault f;
+  EXPECT_FALSE(loadpatterns(missing.c_str(), 2, false, f));
+  EXPECT_EQ(f.code, 6);
+  EXPECT_EQ(f.text, "Can't open " + missing);
+}
+
+TEST_F(patterns, readfailure) {
+  // Reading this file fails at its start.
+  fault f;
+  EXPECT_FALSE(loadpatterns("/proc/self/mem", 2, false, f));
+  EXPECT_EQ(f.code, 6);
+  EXPECT_EQ(f.text, "Can't read /proc/self/mem");
+}
+
+TEST_F(patterns, positionsarethepatternsownlines) {
+  fault f;
+  const std::string text =
+      "; list\r\n"
+      "\n"
+      "SCAN87,a hack\r\n"
+      "; a comment between\n"
+      "   \n"
+      "  TROJAN,b\n"
+      "X," + repeat('y', 300) + "\n"
+      "LAST,c";
+  ASSERT_TRUE(load(text, 2, f)) << f.text;
+  ASSERT_EQ(patcount, 4);
+  EXPECT_EQ(pattab[0].linepos, 9);
+  EXPECT_EQ(pattab[1].linepos, static_cast<std::int64_t>(text.find("  TROJAN")));
+  EXPECT_EQ(pattab[2].linepos, static_cast<std::int64_t>(text.find("X,")));
+  EXPECT_EQ(pattab[3].linepos, static_cast<std::int64_t>(text.size() - 6));
+  EXPECT_EQ(lineat(pattab[0].linepos), "SCAN87,a hack\n");
+  EXPECT_EQ(lineat(pattab[1].linepos), "  TROJAN,b\n");
+  EXPECT_EQ(lineat(pattab[2].linepos).substr(0, 4), "X,yy");
+  EXPECT_EQ(lineat(pattab[3].linepos), "LAST,c");
+}
+
+TEST_F(patterns, longlineisoneline) {
+  struct row {
+    std::string text;
+    std::vector<const char*> wild;
+  };
+  // The byte at offset 255 of the long line starts a second piece.
+  const std::string filler = repeat('x', 255 - 5);
+  const std::vector<row> rows = {
+      {"AAAA," + filler + "BBBB,tail\nCCCC,x\n", {"*AAAA*.*", "*CCCC*.*"}},
+      {"AAAA," + filler + "FOO.C,tail\n", {"*AAAA*.*"}},
+      {"AAAA," + filler + "X+Y\n", {"*AAAA*.*"}},
+      {"; " + repeat('c', 253) + "BBBB,x\n", {}},
+      {"AAAA," + filler + "\nBBBB\n", {"*AAAA*.*", "*BBBB*.*"}},
+      {"AAAA," + repeat('x', 249) + "\nBBBB\n", {"*AAAA*.*", "*BBBB*.*"}},
+      {"AAAA," + filler, {"*AAAA*.*"}},
+      {"AAAA," + repeat('x', 2000) + "\nBBBB\n", {"*AAAA*.*", "*BBBB*.*"}},
+      {repeat(' ', 255) + "BBBB\nCCCC\n", {"*CCCC*.*"}},
+      {std::string("X\0Y\nFOO,x\n", 10), {"*X*.*", "*FOO*.*"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.text.substr(0, 12)) + " of " +
+                 std::to_string(r.text.size()));
+    fault f;
+    ASSERT_TRUE(load(r.text, 2, f)) << f.text;
+    ASSERT_EQ(patcount, static_cast<int>(r.wild.size()));
+    for (int i = 0; i < patcount; ++i) EXPECT_STREQ(pattab[i].wild, r.wild[i]);
+  }
+}
+
+TEST_F(patterns, tablelimit) {
+  std::string text = "; header\n";
+  for (int i = 0; i < 1023; ++i) text += "P" + std::to_string(i) + ",x\n\n";
+  fault f;
+  ASSERT_TRUE(load(text, 2, f)) << f.text;
+  EXPECT_EQ(patcount, 1023);
+  EXPECT_STREQ(pattab[1022].wild, "*P1022*.*");
+  EXPECT_EQ(lineat(pattab[1022].linepos), "P1022,x\n");
+
+  f = fault{};
+  EXPECT_FALSE(load(text + "; skipped lines do not count\nP1023,x\n", 2, f));
+  EXPECT_EQ(f.code, 7);
+  EXPECT_EQ(f.text, "Too much files in " + path);
+  EXPECT_EQ(patcount, 1024);
+
+  // A refused line at the 1024th place is reported as what it is.
+  f = fault{};
+  EXPECT_FALSE(load(text + "FOO.C\n", 2, f));
+  EXPECT_EQ(f.code, 9);
+  EXPECT_EQ(f.text, "No extension please (FOO.C, line 2048)");
+}
+
+TEST_F(patterns, verboselisting) {
+  outinit(false);
+  path = write("; header\nSCAN87, It's a hack !\ntrojan,x\n");
+  fault f;
+  testing::internal::CaptureStdout();
+  bool loaded = loadpatterns(path.c_str(), -3, true, f);
+  outflush();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded) << f.text;
+  EXPECT_EQ(out, "Patterns (in file " + path + ") :\r\n*SCAN87*.*\r\n*TROJAN*.*\r\n\r\nLevel : -3\r\n\r\n");
+
+  reset();
+  testing::internal::CaptureStdout();
+  loaded = loadpatterns(path.c_str(), 2, false, f);
+  outflush();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
