@@ -91,14 +91,16 @@ runresult runbin(const std::string& bin, const std::vector<std::string>& args,
     const char* outname = where == outto::devnull ? "/dev/null"
                           : where == outto::devfull ? "/dev/full"
                                                     : outpath.c_str();
+    fd = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    if (fd > 2) close(fd);
     if (where == outto::closed) {
       close(1);
     } else {
       fd = open(outname, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);
+      if (fd > 2) close(fd);
     }
-    fd = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
     execv(bin.c_str(), argv.data());
     _exit(127);
   }

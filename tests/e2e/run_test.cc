@@ -185,8 +185,9 @@ TEST(console, redirectedreportcountsonterminal) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(has(p.screen, "Trellox 0.7")) << p.screen;
   EXPECT_TRUE(has(p.screen, "Parsing parameters and config. files ...")) << p.screen;
-  EXPECT_TRUE(has(p.screen, "\rWait please ... Amount of warnings sent :\r\n")) << p.screen;
-  EXPECT_TRUE(p.screen.ends_with("3")) << p.screen;
+  // The terminal itself turns each line feed into CR LF.
+  EXPECT_TRUE(has(p.screen, "\rWait please ... Amount of warnings sent :\r\r\n0\r1")) << p.screen;
+  EXPECT_TRUE(p.screen.ends_with("\r3")) << p.screen;
   std::string report = d.get(".report");
   EXPECT_TRUE(has(report, dos("3 warnings sent\n"))) << report;
 }
