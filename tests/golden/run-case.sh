@@ -8,7 +8,7 @@
 # instead: read every change before you keep it.
 set -u
 bin=$1
-case=$2
+case=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
