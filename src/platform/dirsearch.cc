@@ -1,2 +1,65 @@
-// stub: to be written
+// Directory search for a DOS wildcard pattern: the directory is read whole
+// at the first call, its plain files are sorted by name, and the search
+// hands them out one by one. Nothing found is ever opened, so a FIFO in the
+// directory cannot make the walk hang.
 #include "platform/dirsearch.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/paths.h"
+
+namespace {
+
+bool isslash(char c) { return c == '\\' || c == '/'; }
+
+// True when name is one the wildcard asks for. "*.*" and "*" ask for every
+// name, with a dot in it or not, as on DOS.
+bool wanted(const std::string& wild, const char* name) {
+  if (wild == "*.*" || wild == "*") return true;
+  return ::fnmatch(wild.c_str(), name, FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+}
+
+// A regular file, or a link that leads to one.
+bool plainfile(int dirfd, const char* name) {
+  struct stat st;
+  return ::fstatat(dirfd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int firstfile(const char* pattern, dirfind& e) {
+  e.names.clear();
+  e.next = 0;
+  e.name.clear();
+
+  std::size_t len = std::strlen(pattern);
+  std::size_t cut = len >= 2 && pattern[1] == ':' ? 2 : 0;
+  for (std::size_t i = 0; i < len; i++) {
+    if (isslash(pattern[i])) cut = i + 1;
+  }
+  std::string dir = resolvepath(std::string(pattern, cut).c_str());
+  std::string wild(pattern + cut);
+
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return -2;
+  while (const dirent* ent = ::readdir(d)) {
+    if (ent->d_name[0] == '.' || !wanted(wild, ent->d_name)) continue;
+    if (plainfile(::dirfd(d), ent->d_name)) e.names.emplace_back(ent->d_name);
+  }
+  ::closedir(d);
+  // std::string compares as unsigned bytes: the order is the same on every
+  // file system and every run.
+  std::sort(e.names.begin(), e.names.end());
+  return nextfile(e);
+}
+
+int nextfile(dirfind& e) {
+  if (e.next >= e.names.size()) return -1;
+  e.name = e.names[e.next++];
+  return 0;
+}

@@ -1,2 +1,178 @@
-// stub: to be written
+// Standard output and standard error as DOS text streams. Standard output
+// goes through one large buffer, written out at the end of every call when
+// it is a character device (so that it keeps its order with standard error
+// and the console) and only when full otherwise. A write that fails, a full
+// disk say, is remembered and everything after it is dropped.
 #include "platform/output.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "platform/vformat.h"
+
+namespace {
+
+constexpr std::size_t outsize = 64 * 1024;
+char outbuf[outsize];
+std::size_t used = 0;
+bool device = false;
+bool failed = false;
+
+// How outfrom shows a byte on a character device.
+enum : unsigned char { asis, linefeed, caret, hex };
+
+struct showtable {
+  unsigned char kind[256];
+  constexpr showtable() : kind() {
+    for (int c = 0; c < 256; c++) {
+      if (c == '\n') {
+        kind[c] = linefeed;
+      } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        kind[c] = caret;
+      } else if (c >= 0x80 && c <= 0x9F) {
+        kind[c] = hex;
+      } else {
+        kind[c] = asis;
+      }
+    }
+  }
+};
+
+constexpr showtable shown;
+
+// Writes all n bytes, going on after a partial write or an interrupt.
+bool writeall(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void flushout() {
+  if (used > 0 && !failed && !writeall(1, outbuf, used)) failed = true;
+  used = 0;
+}
+
+// Appends raw bytes to the buffer, writing it out each time it is full.
+void emit(const char* p, std::size_t n) {
+  while (!failed && n > outsize - used) {
+    std::size_t k = outsize - used;
+    std::memcpy(outbuf + used, p, k);
+    used += k;
+    p += k;
+    n -= k;
+    flushout();
+  }
+  if (failed) return;
+  std::memcpy(outbuf + used, p, n);
+  used += n;
+}
+
+// Appends text with every line feed turned into CR LF.
+void putdos(const char* p, std::size_t n) {
+  const char* end = p + n;
+  while (p < end) {
+    const void* nl = std::memchr(p, '\n', end - p);
+    if (!nl) {
+      emit(p, end - p);
+      return;
+    }
+    const char* stop = static_cast<const char*>(nl);
+    emit(p, stop - p);
+    emit("\r\n", 2);
+    p = stop + 1;
+  }
+}
+
+// Appends file bytes the way a terminal should see them: nothing in them
+// may move the cursor, change colours or start an escape sequence.
+void putvisible(const char* p, std::size_t n) {
+  static const char digits[] = "0123456789ABCDEF";
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(p);
+  const unsigned char* end = q + n;
+  while (q < end) {
+    const unsigned char* run = q;
+    while (q < end && shown.kind[*q] == asis) ++q;
+    emit(reinterpret_cast<const char*>(run), q - run);
+    if (q == end) return;
+    unsigned char c = *q++;
+    if (shown.kind[c] == linefeed) {
+      emit("\r\n", 2);
+    } else if (shown.kind[c] == caret) {
+      char text[2] = {'^', static_cast<char>(c ^ 0x40)};
+      emit(text, 2);
+    } else {
+      char text[4] = {'\\', 'x', digits[c >> 4], digits[c & 15]};
+      emit(text, 4);
+    }
+  }
+}
+
+void endcall() {
+  if (device) flushout();
+}
+
+}  // namespace
+
+void outinit(bool isdev) {
+  device = isdev;
+  failed = false;
+}
+
+void outwrite(const char* text, std::size_t n) {
+  if (failed) return;
+  putdos(text, n);
+  endcall();
+}
+
+void outprintf(const char* format, ...) {
+  if (failed) return;
+  char buf[1024];
+  std::string big;
+  std::va_list ap;
+  va_start(ap, format);
+  std::string_view text = vformat(buf, sizeof buf, big, format, ap);
+  va_end(ap);
+  putdos(text.data(), text.size());
+  endcall();
+}
+
+void outfrom(const char* text, std::size_t n) {
+  if (failed) return;
+  if (device) {
+    putvisible(text, n);
+  } else {
+    putdos(text, n);
+  }
+  endcall();
+}
+
+void outflush() { flushout(); }
+
+bool outfailed() { return failed; }
+
+void errprintf(const char* format, ...) {
+  char buf[1024];
+  std::string big;
+  std::va_list ap;
+  va_start(ap, format);
+  std::string_view text = vformat(buf, sizeof buf, big, format, ap);
+  va_end(ap);
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  // Standard error is the last word of a failing run: nothing is left to
+  // report its own failure to.
+  writeall(2, out.data(), out.size());
+}

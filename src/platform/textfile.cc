@@ -1,2 +1,258 @@
-// stub: to be written
+// DOS text files over plain read(2): one large buffer per stream, carriage
+// returns dropped on the way out of it, a Ctrl-Z byte taken as the end of
+// the file. A small file stays wholly in the buffer once read, so seeking
+// back into it (the patterns file at every warning) costs no system call.
 #include "platform/textfile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/paths.h"
+
+struct textfile {
+  int fd = -1;
+  char* buf = nullptr;
+  std::size_t cap = 0;  // size of buf
+  std::size_t len = 0;  // bytes of the file held in buf
+  std::size_t pos = 0;  // next byte to hand out, an index into buf
+  std::int64_t base = 0;  // file offset of buf[0]
+  // zstop is the first Ctrl-Z in buf[zfrom, len), or len when there is none.
+  // Reading stops whenever pos stands on it.
+  std::size_t zfrom = 0;
+  std::size_t zstop = 0;
+  bool atend = false;  // read(2) has returned 0 at base + len
+  bool failed = false;
+};
+
+namespace {
+
+constexpr std::size_t bufsize = 256 * 1024;
+constexpr char ctrlz = 0x1A;
+
+// The first Ctrl-Z at or after from, or tf.len.
+void findstop(textfile& tf, std::size_t from) {
+  tf.zfrom = from;
+  const void* z = from < tf.len ? std::memchr(tf.buf + from, ctrlz, tf.len - from) : nullptr;
+  tf.zstop = z ? static_cast<const char*>(z) - tf.buf : tf.len;
+}
+
+// Reads more of the file into the buffer: behind what it holds while there
+// is room (so a small file stays whole), else in place of it once all of it
+// has been handed out. Returns false at end of file or on a failed read.
+bool refill(textfile& tf) {
+  if (tf.failed || tf.atend) return false;
+  if (tf.len == tf.cap) {
+    tf.base += static_cast<std::int64_t>(tf.len);
+    tf.len = tf.pos = 0;
+    tf.zfrom = tf.zstop = 0;
+  }
+  ssize_t got;
+  do {
+    got = ::read(tf.fd, tf.buf + tf.len, tf.cap - tf.len);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    tf.failed = true;
+    return false;
+  }
+  if (got == 0) {
+    tf.atend = true;
+    return false;
+  }
+  std::size_t old = tf.len;
+  tf.len += static_cast<std::size_t>(got);
+  // A stop already found stays the first one; otherwise look in the new bytes.
+  if (tf.zstop == old) findstop(tf, old);
+  return true;
+}
+
+// Makes bytes available at pos and returns how many may be handed out
+// before the next Ctrl-Z or the end of the buffer; 0 at end of file, at a
+// Ctrl-Z, or once a read has failed.
+std::size_t avail(textfile& tf) {
+  if (tf.failed) return 0;
+  if (tf.pos == tf.len && !refill(tf)) return 0;
+  return tf.zstop - tf.pos;
+}
+
+// Copies n bytes from src to dst leaving out every carriage return; returns
+// the number of bytes stored. Most lines hold none but their last, so the
+// copy goes in spans between them.
+std::size_t copytext(char* dst, const char* src, std::size_t n) {
+  const char* end = src + n;
+  char* out = dst;
+  while (src < end) {
+    const void* cr = std::memchr(src, '\r', end - src);
+    const char* stop = cr ? static_cast<const char*>(cr) : end;
+    std::memcpy(out, src, stop - src);
+    out += stop - src;
+    src = cr ? stop + 1 : end;
+  }
+  return out - dst;
+}
+
+// Bytes among the n at p that copytext stores.
+std::size_t textlen(const char* p, std::size_t n) {
+  std::size_t out = n;
+  const char* end = p + n;
+  while (const void* cr = std::memchr(p, '\r', end - p)) {
+    --out;
+    p = static_cast<const char*>(cr) + 1;
+  }
+  return out;
+}
+
+// Makes room for need bytes in lb, growing it by at least half each time.
+bool reserve(linebuf& lb, std::size_t need) {
+  if (need <= lb.cap) return true;
+  std::size_t cap = lb.cap < 256 ? 256 : lb.cap;
+  while (cap < need) cap += cap / 2;
+  void* grown = std::realloc(lb.data, cap);
+  if (!grown) return false;
+  lb.data = static_cast<char*>(grown);
+  lb.cap = cap;
+  return true;
+}
+
+}  // namespace
+
+linebuf::~linebuf() { std::free(data); }
+
+textfile* opentext(const char* path) {
+  std::string real = resolvepath(path);
+  int fd;
+  do {
+    fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  char* buf = nullptr;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      !(buf = static_cast<char*>(std::malloc(bufsize)))) {
+    ::close(fd);
+    return nullptr;
+  }
+  textfile* tf = new textfile;
+  tf->fd = fd;
+  tf->buf = buf;
+  tf->cap = bufsize;
+  return tf;
+}
+
+int setfullbuf(textfile* tf, int size) {
+  if (!tf || size < 0) return -1;
+  // The buffer only ever grows: a smaller one would cost system calls and
+  // gain nothing.
+  std::size_t want = static_cast<std::size_t>(size);
+  if (want <= tf->cap) return 0;
+  void* grown = std::realloc(tf->buf, want);
+  if (!grown) return -1;
+  tf->buf = static_cast<char*>(grown);
+  tf->cap = want;
+  return 0;
+}
+
+char* fetchline(textfile* tf, char* buf, int n) {
+  if (!tf || n < 1) return nullptr;
+  std::size_t room = static_cast<std::size_t>(n) - 1;
+  std::size_t stored = 0;
+  bool ended = false;
+  while (stored < room) {
+    std::size_t k = avail(*tf);
+    if (k == 0) {
+      ended = true;
+      break;
+    }
+    // At most room - stored raw bytes: carriage returns among them only
+    // make the piece shorter, and the loop then takes more.
+    if (k > room - stored) k = room - stored;
+    const char* src = tf->buf + tf->pos;
+    const void* nl = std::memchr(src, '\n', k);
+    if (nl) k = static_cast<const char*>(nl) - src + 1;
+    stored += copytext(buf + stored, src, k);
+    tf->pos += k;
+    if (nl) break;
+  }
+  buf[stored] = '\0';
+  if (tf->failed || (ended && stored == 0 && room > 0)) return nullptr;
+  return buf;
+}
+
+bool fetchwhole(textfile* tf, linebuf& lb) {
+  if (!tf) return false;
+  lb.len = 0;
+  for (;;) {
+    std::size_t k = avail(*tf);
+    if (k == 0) break;
+    const char* src = tf->buf + tf->pos;
+    const void* nl = std::memchr(src, '\n', k);
+    if (nl) k = static_cast<const char*>(nl) - src + 1;
+    // Counting the carriage returns is only worth it when the raw bytes
+    // would not fit.
+    std::size_t need = lb.len + k + 1;
+    if (need > lb.cap) need = lb.len + textlen(src, k) + 1;
+    if (!reserve(lb, need)) return false;
+    lb.len += copytext(lb.data + lb.len, src, k);
+    tf->pos += k;
+    if (nl) break;
+  }
+  if (tf->failed || lb.len == 0) return false;
+  lb.data[lb.len] = '\0';
+  return true;
+}
+
+void skipline(textfile* tf) {
+  if (!tf) return;
+  for (;;) {
+    std::size_t k = avail(*tf);
+    if (k == 0) return;
+    const char* src = tf->buf + tf->pos;
+    const void* nl = std::memchr(src, '\n', k);
+    if (nl) {
+      tf->pos += static_cast<const char*>(nl) - src + 1;
+      return;
+    }
+    tf->pos += k;
+  }
+}
+
+bool readfailed(textfile* tf) { return !tf || tf->failed; }
+
+std::int64_t tellpos(textfile* tf) {
+  if (!tf) return -1;
+  return tf->base + static_cast<std::int64_t>(tf->pos);
+}
+
+int seekpos(textfile* tf, std::int64_t pos) {
+  if (!tf || pos < 0) return -1;
+  if (pos >= tf->base && pos <= tf->base + static_cast<std::int64_t>(tf->len)) {
+    tf->pos = static_cast<std::size_t>(pos - tf->base);
+    // The known stop holds for every position from zfrom up to it; past a
+    // Ctrl-Z, or before where the search began, look again.
+    if (tf->pos < tf->zfrom) {
+      findstop(*tf, 0);
+    } else if (tf->pos > tf->zstop) {
+      findstop(*tf, tf->pos);
+    }
+    return 0;
+  }
+  if (::lseek(tf->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return -1;
+  tf->base = pos;
+  tf->len = tf->pos = 0;
+  tf->zfrom = tf->zstop = 0;
+  tf->atend = false;
+  return 0;
+}
+
+int closetext(textfile* tf) {
+  if (!tf) return -1;
+  int rc = ::close(tf->fd);
+  std::free(tf->buf);
+  delete tf;
+  return rc == 0 ? 0 : -1;
+}

@@ -1,0 +1,101 @@
+// The directory search: plain files only (links to them included), hidden
+// names left out, in byte order, and a directory that cannot be opened
+// told apart from one without files.
+#include "platform/dirsearch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+
+namespace {
+
+// Every name the search gives, or {"-2"} when the directory cannot be opened.
+std::vector<std::string> found(const std::string& pattern) {
+  std::vector<std::string> out;
+  dirfind e;
+  int got = firstfile(pattern.c_str(), e);
+  if (got == -2) return {"-2"};
+  for (; got == 0; got = nextfile(e)) out.push_back(e.name);
+  EXPECT_EQ(got, -1);
+  EXPECT_EQ(nextfile(e), -1);
+  return out;
+}
+
+class DirSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"b.txt", "A.TXT", "a.txt", "Zeta", "a_long_name_of_a_filelist.newfiles",
+                             "NOEXT", ".hidden", "\xe4rger.lst"})
+      tmp.write(name, "x\n");
+    tmp.subdir("sub");
+    tmp.write("sub/inner.txt", "x\n");
+    tmp.subdir("dir.txt");
+    ASSERT_EQ(mkfifo(tmp.path("pipe.txt").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere.txt", tmp.path("dangling.txt").c_str()), 0);
+    ASSERT_EQ(symlink("b.txt", tmp.path("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("sub", tmp.path("linkdir").c_str()), 0);
+  }
+  scratch tmp;
+};
+
+using names = std::vector<std::string>;
+
+TEST_F(DirSearch, PlainFilesInByteOrder) {
+  const names all = {"A.TXT",  "NOEXT",    "Zeta", "a.txt", "a_long_name_of_a_filelist.newfiles",
+                     "b.txt",  "link.txt", "\xe4rger.lst"};
+  const std::string d = tmp.dir();
+  struct {
+    std::string pattern;
+    names expected;
+  } rows[] = {
+      {d + "\\*.*", all},
+      {d + "/*", all},
+      {"C:" + d + "\\*.*", all},
+      {d + "\\*.TXT", {"A.TXT", "a.txt", "b.txt", "link.txt"}},
+      {d + "\\?.txt", {"A.TXT", "a.txt", "b.txt"}},
+      {d + "\\Z*", {"Zeta"}},
+      {d + "\\SUB\\*.*", {"inner.txt"}},
+      {d + "\\nothing*", {}},
+      {d + "\\missing\\*.*", {"-2"}},
+      {d + "\\b.txt\\*.*", {"-2"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(found(row.pattern), row.expected);
+  }
+}
+
+TEST_F(DirSearch, EmptyDirectoryPartIsTheCurrentDirectory) {
+  char* here = getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  ASSERT_EQ(chdir(tmp.path("sub").c_str()), 0);
+  names got = found("*.*");
+  names viadots = found(".\\*.*");
+  ASSERT_EQ(chdir(here), 0);
+  free(here);
+  EXPECT_EQ(got, names{"inner.txt"});
+  EXPECT_EQ(viadots, names{"inner.txt"});
+}
+
+TEST_F(DirSearch, EmptyDirectoryGivesNone) {
+  tmp.subdir("empty");
+  dirfind e;
+  EXPECT_EQ(firstfile((tmp.dir() + "\\EMPTY\\*.*").c_str(), e), -1);
+}
+
+TEST_F(DirSearch, NewSearchStartsAfresh) {
+  dirfind e;
+  ASSERT_EQ(firstfile((tmp.dir() + "\\*.*").c_str(), e), 0);
+  ASSERT_EQ(nextfile(e), 0);
+  ASSERT_EQ(firstfile((tmp.dir() + "\\SUB\\*.*").c_str(), e), 0);
+  EXPECT_EQ(e.name, "inner.txt");
+  EXPECT_EQ(nextfile(e), -1);
+}
+
+}  // namespace

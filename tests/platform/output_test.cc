@@ -1,0 +1,158 @@
+// Standard output and standard error as DOS text: line feeds become CR LF,
+// file bytes are made visible on a device and kept on a file, a device gets
+// every call at once, and a failed write is remembered.
+#include "platform/output.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+
+namespace {
+
+// Runs body with descriptor fd written to a file and returns what reached
+// the file; snap, when given, receives what had reached it before the
+// final outflush.
+std::string capture(int fd, const std::function<void()>& body, std::string* snap = nullptr) {
+  scratch tmp;
+  std::string p = tmp.path("out");
+  fflush(stdout);
+  fflush(stderr);
+  int file = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(file, 0);
+  int saved = dup(fd);
+  dup2(file, fd);
+  close(file);
+  body();
+  if (snap) *snap = slurp(p);
+  outflush();
+  dup2(saved, fd);
+  close(saved);
+  return slurp(p);
+}
+
+TEST(Output, LineFeedsBecomeCrLf) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } rows[] = {
+      {"plain", "abc", "abc"},
+      {"line feeds", "a\nb\n\n", "a\r\nb\r\n\r\n"},
+      {"CR LF keeps its CR", "banner\r\n", "banner\r\r\n"},
+      {"lone CR", "\r0\r1", "\r0\r1"},
+      {"empty", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool device : {false, true}) {
+      outinit(device);
+      EXPECT_EQ(capture(1, [&] { outwrite(row.text.data(), row.text.size()); }), row.expected);
+    }
+  }
+}
+
+TEST(Output, FileBytesShownVisiblyOnADevice) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string ondevice;
+  } rows[] = {
+      {"printable, tab, line feed", "Name\t1.ZIP x\n", "Name\t1.ZIP x\r\n"},
+      {"escape sequence", "\x1b[2J\x1b]0;title\a", "^[[2J^[]0;title^G"},
+      {"carriage return", "a\rb", "a^Mb"},
+      {"C0 ends", std::string("\0\x01\x1f", 3), "^@^A^_"},
+      {"backspace and form feed", "\b\f", "^H^L"},
+      {"delete", "\x7f", "^?"},
+      {"C1 controls", "\x9b\x80\x9f", "\\x9B\\x80\\x9F"},
+      {"other high bytes", "\xa0\xc3\xa9\xff", "\xa0\xc3\xa9\xff"},
+      {"Ctrl-Z", "\x1a", "^Z"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    outinit(true);
+    EXPECT_EQ(capture(1, [&] { outfrom(row.text.data(), row.text.size()); }), row.ondevice);
+    // Redirected, the report keeps every byte; only line feeds change.
+    std::string asfile;
+    for (char c : row.text) {
+      if (c == '\n') asfile += '\r';
+      asfile += c;
+    }
+    outinit(false);
+    EXPECT_EQ(capture(1, [&] { outfrom(row.text.data(), row.text.size()); }), asfile);
+  }
+}
+
+TEST(Output, DeviceGetsEveryCallAtOnce) {
+  std::string before;
+  outinit(true);
+  std::string after = capture(1, [] {
+    outwrite("one\n", 4);
+    outprintf("%d %s\n", 42, "two");
+    outfrom("three", 5);
+  }, &before);
+  EXPECT_EQ(before, "one\r\n42 two\r\nthree");
+  EXPECT_EQ(after, before);
+
+  outinit(false);
+  after = capture(1, [] { outprintf("held %d\n", 1); }, &before);
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(after, "held 1\r\n");
+}
+
+TEST(Output, LargeTextsAcrossTheBuffer) {
+  // Line feeds fall on and around every buffer boundary.
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 70000; i++) {
+    const char* piece = i % 3 == 0 ? "\n" : "x";
+    text += piece;
+    expected += i % 3 == 0 ? "\r\n" : "x";
+  }
+  outinit(false);
+  std::string got = capture(1, [&] {
+    for (int i = 0; i < 4; i++) outwrite(text.data(), text.size());
+  });
+  EXPECT_EQ(got, expected + expected + expected + expected);
+
+  std::string longfmt(5000, 'f');
+  outinit(false);
+  EXPECT_EQ(capture(1, [&] { outprintf("<%s>\n", longfmt.c_str()); }), "<" + longfmt + ">\r\n");
+}
+
+TEST(Output, FailedWriteIsRemembered) {
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  fflush(stdout);
+  int saved = dup(1);
+  dup2(full, 1);
+  close(full);
+  outinit(true);
+  outwrite("lost\n", 5);
+  bool failed = outfailed();
+  outwrite("dropped\n", 8);
+  outflush();
+  bool stillfailed = outfailed();
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(stillfailed);
+
+  outinit(false);
+  EXPECT_FALSE(outfailed());
+}
+
+TEST(Output, ErrprintfIsDosTextAndUnbuffered) {
+  std::string before;
+  std::string got = capture(2, [] { errprintf("\n\nERROR :\n%s\n", "Can't open X"); }, &before);
+  EXPECT_EQ(before, "\r\n\r\nERROR :\r\nCan't open X\r\n");
+  EXPECT_EQ(got, before);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The DOS text reader: carriage returns dropped but counted in positions,
+// Ctrl-Z as the end of the file until a seek, NUL bytes kept, line pieces,
+// whole lines of any length, and seeking back into what is buffered.
+#include "platform/textfile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+
+namespace {
+
+// Every piece fetchline gives with buffer size n, until it gives none.
+std::vector<std::string> pieces(textfile* tf, int n) {
+  std::vector<std::string> out;
+  std::vector<char> buf(n);
+  while (char* got = fetchline(tf, buf.data(), n)) {
+    EXPECT_EQ(got, buf.data());
+    out.emplace_back(buf.data());
+  }
+  return out;
+}
+
+// Every line fetchwhole gives, until it gives none.
+std::vector<std::string> wholes(textfile* tf) {
+  std::vector<std::string> out;
+  linebuf lb;
+  while (fetchwhole(tf, lb)) {
+    EXPECT_EQ(lb.data[lb.len], '\0');
+    out.emplace_back(lb.data, lb.len);
+  }
+  return out;
+}
+
+class TextFile : public ::testing::Test {
+ protected:
+  textfile* open(const std::string& bytes) {
+    std::string p = tmp.write("list.txt", bytes);
+    textfile* tf = opentext(p.c_str());
+    EXPECT_NE(tf, nullptr);
+    opened.push_back(tf);
+    return tf;
+  }
+  void TearDown() override {
+    for (textfile* tf : opened) EXPECT_EQ(closetext(tf), 0);
+  }
+  scratch tmp;
+  std::vector<textfile*> opened;
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(TextFile, WholeLinesAsDosText) {
+  struct {
+    const char* name;
+    std::string bytes;
+    lines expected;
+  } rows[] = {
+      {"crlf", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"lone and doubled CR", "a\rb\r\r\nc\r", {"ab\n", "c"}},
+      {"last line without line feed", "one\ntwo", {"one\n", "two"}},
+      {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+      {"empty file", "", {}},
+      {"only CRs", "\r\r\r", {}},
+      {"NUL bytes kept", std::string("a\0b\n\0\n", 6), {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one\n", "tw"}},
+      {"Ctrl-Z at the start", "\x1A" "abc\n", {}},
+      {"Ctrl-Z after CR LF", "one\r\n\x1A", {"one\n"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(wholes(open(row.bytes)), row.expected);
+  }
+}
+
+TEST_F(TextFile, FetchlinePieces) {
+  struct {
+    const char* name;
+    std::string bytes;
+    int n;
+    lines expected;
+  } rows[] = {
+      {"limit cuts a line", "abcdefghij\nk\n", 5, {"abcd", "efgh", "ij\n", "k\n"}},
+      {"line feed fits exactly", "abc\nd", 5, {"abc\n", "d"}},
+      {"line feed just past the limit", "abcd\n", 5, {"abcd", "\n"}},
+      {"CRs are not counted", "ab\r\rcd\r\n", 3, {"ab", "cd", "\n"}},
+      {"Ctrl-Z inside a piece", "abc\x1A" "def\n", 80, {"abc"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(pieces(open(row.bytes), row.n), row.expected);
+  }
+}
+
+TEST_F(TextFile, FetchlineStoresNulBytes) {
+  textfile* tf = open(std::string("a\0bc\r\n\0\n", 8));
+  char buf[8];
+  std::memset(buf, 'x', sizeof buf);
+  ASSERT_NE(fetchline(tf, buf, 4), nullptr);
+  EXPECT_EQ(std::string(buf, 4), std::string("a\0b\0", 4));
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(std::string(buf, 3), std::string("c\n\0", 3));
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(std::string(buf, 3), std::string("\0\n\0", 3));
+  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+}
+
+TEST_F(TextFile, PositionsCountCarriageReturns) {
+  textfile* tf = open("ab\r\ncd\r\n\r\nx");
+  char buf[80];
+  std::vector<std::int64_t> told;
+  told.push_back(tellpos(tf));
+  while (fetchline(tf, buf, sizeof buf)) told.push_back(tellpos(tf));
+  EXPECT_EQ(told, (std::vector<std::int64_t>{0, 4, 8, 10, 11}));
+}
+
+TEST_F(TextFile, CtrlZStopsUntilSeek) {
+  textfile* tf = open("one\r\n\x1Atwo\r\n\x1Athree\r\n");
+  char buf[80];
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "one\n");
+  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  linebuf lb;
+  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_FALSE(readfailed(tf));
+  // The stop stands before the Ctrl-Z.
+  EXPECT_EQ(tellpos(tf), 5);
+  // Seeking clears the stop: what lies before it reads again, and past it
+  // the rest of the file can be reached.
+  ASSERT_EQ(seekpos(tf, 0), 0);
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "one\n");
+  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_EQ(seekpos(tf, 6), 0);
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "two\n");
+  // The next Ctrl-Z stops the file again.
+  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(tellpos(tf), 11);
+  ASSERT_EQ(seekpos(tf, 12), 0);
+  EXPECT_EQ(wholes(tf), lines{"three\n"});
+  // Back before the first stop, it holds again.
+  ASSERT_EQ(seekpos(tf, 2), 0);
+  EXPECT_EQ(wholes(tf), lines{"e\n"});
+}
+
+TEST_F(TextFile, SkiplineReadsPastTheRestOfTheLine) {
+  std::string longline(400000, 'y');
+  textfile* tf = open("first line\r\nsecond\n" + longline + "\nthird\nlast");
+  char buf[4];
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "fir");
+  skipline(tf);
+  EXPECT_EQ(tellpos(tf), 12);
+  skipline(tf);
+  skipline(tf);
+  EXPECT_EQ(wholes(tf), (lines{"third\n", "last"}));
+  skipline(tf);
+  EXPECT_EQ(tellpos(tf), 12 + 7 + 400001 + 6 + 4);
+}
+
+TEST_F(TextFile, LongLinesAreWhole) {
+  // Lines longer than the stream's buffer, one with carriage returns spread
+  // through it, one ended by the end of the file.
+  std::string plain;
+  for (int i = 0; i < 300000; i++) plain += static_cast<char>('a' + i % 26);
+  std::string withcr;
+  std::string withcrtext;
+  for (int i = 0; i < 300000; i++) {
+    char c = static_cast<char>('A' + i % 26);
+    withcr += c;
+    withcrtext += c;
+    if (i % 1000 == 999) withcr += '\r';
+  }
+  textfile* tf = open(plain + "\n" + withcr + "\r\nshort\n" + plain);
+  linebuf lb;
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_EQ(lb.len, 300001u);
+  EXPECT_EQ(std::string(lb.data, lb.len), plain + "\n");
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_EQ(std::string(lb.data, lb.len), withcrtext + "\n");
+  // A line that fits reuses the buffer.
+  const char* kept = lb.data;
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_EQ(lb.data, kept);
+  EXPECT_STREQ(lb.data, "short\n");
+  EXPECT_EQ(lb.len, 6u);
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_EQ(std::string(lb.data, lb.len), plain);
+  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_EQ(lb.len, 0u);
+}
+
+TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
+  // About 1.2 MB, several buffers' worth: seeking back leaves the buffer.
+  std::string bytes;
+  for (int i = 0; i < 60000; i++) bytes += "line " + std::to_string(i) + " of the list\r\n";
+  bytes += "\x1A" "after\r\n";
+  textfile* tf = open(bytes);
+  std::vector<std::int64_t> told;
+  lines got;
+  linebuf lb;
+  for (;;) {
+    std::int64_t at = tellpos(tf);
+    if (!fetchwhole(tf, lb)) break;
+    told.push_back(at);
+    got.emplace_back(lb.data, lb.len);
+  }
+  ASSERT_EQ(got.size(), 60000u);
+  EXPECT_EQ(got[59999], "line 59999 of the list\n");
+  for (std::size_t i = told.size(); i-- > 0;) {
+    if (i % 997 != 0 && i != told.size() - 1) continue;
+    SCOPED_TRACE(i);
+    ASSERT_EQ(seekpos(tf, told[i]), 0);
+    ASSERT_TRUE(fetchwhole(tf, lb));
+    EXPECT_EQ(std::string(lb.data, lb.len), got[i]);
+  }
+}
+
+TEST_F(TextFile, SeekInsideTheBufferNeedsNoRead) {
+  textfile* tf = open("pattern one\r\npattern two\r\n");
+  std::vector<std::int64_t> told;
+  char buf[80];
+  do told.push_back(tellpos(tf));
+  while (fetchline(tf, buf, sizeof buf));
+  // What is on disk now is never read: the small file is held whole.
+  tmp.write("list.txt", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  ASSERT_EQ(seekpos(tf, told[1]), 0);
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "pattern two\n");
+  ASSERT_EQ(seekpos(tf, told[0]), 0);
+  linebuf lb;
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_STREQ(lb.data, "pattern one\n");
+}
+
+TEST_F(TextFile, BufferSizeDoesNotChangeWhatIsRead) {
+  std::string bytes;
+  for (int i = 0; i < 5000; i++) bytes += "entry " + std::to_string(i) + "\r\n";
+  textfile* plain = open(bytes);
+  textfile* sized = open(bytes);
+  EXPECT_EQ(setfullbuf(sized, 8192), 0);
+  EXPECT_EQ(setfullbuf(sized, 32767), 0);
+  EXPECT_EQ(wholes(sized), wholes(plain));
+}
+
+TEST_F(TextFile, OpensDosPathsInAnyCase) {
+  tmp.subdir("lists");
+  tmp.write("lists/new.txt", "found\r\n");
+  textfile* tf = opentext((tmp.dir() + "\\LISTS\\NEW.TXT").c_str());
+  ASSERT_NE(tf, nullptr);
+  EXPECT_EQ(wholes(tf), lines{"found\n"});
+  EXPECT_EQ(closetext(tf), 0);
+}
+
+TEST_F(TextFile, WhatCannotBeOpened) {
+  tmp.subdir("adir");
+  EXPECT_EQ(opentext(tmp.path("adir").c_str()), nullptr);
+  EXPECT_EQ(opentext(tmp.path("missing.txt").c_str()), nullptr);
+  EXPECT_EQ(opentext(""), nullptr);
+}
+
+TEST_F(TextFile, FailedReadIsKept) {
+  // Reading the first page of the process's own memory fails with EIO.
+  textfile* tf = opentext("/proc/self/mem");
+  ASSERT_NE(tf, nullptr);
+  char buf[80];
+  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_TRUE(readfailed(tf));
+  linebuf lb;
+  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_EQ(closetext(tf), 0);
+}
+
+}  // namespace
