@@ -1,0 +1,17 @@
+// The indexed decision: an index over the pattern table, built once after
+// loading, that gives for a listed name exactly what the straight decision
+// gives (the same pattern, the same test) without trying every pattern.
+#pragma once
+
+#include "lists/patterns.h"
+#include "scan/decide.h"
+
+/// Builds the index over the first count records of tab (count at most
+/// patmax). tab must stay unchanged while decidefast is used; a later call
+/// replaces the index.
+void buildengine(const patrec* tab, int count);
+
+/// The same result as decide(tab, count, name, namecode, level) for the
+/// table given to buildengine: the smallest pattern index that a test of
+/// the level hits, with the lowest test number for it; index -1 when none.
+hit decidefast(const char* name, const char* namecode, int level);

@@ -1,0 +1,292 @@
+// The indexed decision against the straight one: random pattern tables as
+// the loader makes them (plain names, wildcards, classes, cut and malformed
+// classes, digits, lowercase, high and control bytes), and forms of any
+// shape, tried with names built to hit every test and with arbitrary bytes.
+// Both must give the same pattern and the same test for every name and level.
+#include "scan/engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/soundex.h"
+#include "scan/decide.h"
+
+namespace {
+
+using rng = std::mt19937;
+
+int pick(rng& r, int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); }
+
+bool chance(rng& r, int percent) { return pick(r, 100) < percent; }
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool allletters(const std::string& s) {
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return !s.empty();
+}
+
+// The code of text, "" when it holds no letter.
+std::string codeof(const std::string& text) {
+  std::string copy = text;
+  char code[8];
+  soundex(copy.data(), code);
+  return code;
+}
+
+// A field of 16 bytes holds at most 15 characters.
+void setfield(char* field, const std::string& text) {
+  std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 15));
+}
+
+patrec form(const std::string& wild, const std::string& sound) {
+  patrec p{};
+  setfield(p.wild, wild);
+  setfield(p.sound, sound);
+  return p;
+}
+
+// A record as the loader makes it from a token: cut to seven characters,
+// uppercased, a sound form when it is letters only.
+patrec loaded(const std::string& token) {
+  std::string p = upper(token.substr(0, 7));
+  return form("*" + p + "*.*", allletters(p) ? "*" + codeof(p) + "*.*" : "");
+}
+
+// Letters dominate, as in real pattern files; the rest are what the loader
+// lets through.
+char patternchar(rng& r) {
+  static const char consonants[] = "BCDFGHJKLMNPQRSTWXZ";
+  static const char others[] = "0123456789-_!^]~#$%&'()=@`{}";
+  switch (pick(r, 20)) {
+    case 0: return static_cast<char>(0x80 + pick(r, 128));
+    case 1: return static_cast<char>(1 + pick(r, 31));
+    case 2: case 3: return others[pick(r, sizeof others - 1)];
+    case 4: return "*?["[pick(r, 3)];
+    case 5: return static_cast<char>('a' + pick(r, 26));
+    case 6: case 7: case 8: return "AEIOUYV"[pick(r, 7)];
+    default: return consonants[pick(r, sizeof consonants - 1)];
+  }
+}
+
+std::string randomtoken(rng& r) {
+  std::string t;
+  int shape = pick(r, 10);
+  if (shape == 0) {
+    // A class, often cut by the seven-character limit or with "-" last.
+    static const char* classes[] = {"[SX]", "[!S]", "[^A]", "[A-C]", "[A-]", "[-A]", "[]",
+                                    "[!]", "[Z-A]", "[ABCDEFG]", "[\x80-Z]", "[A-C-E]", "["};
+    t = classes[pick(r, 13)];
+    while (static_cast<int>(t.size()) < 3 + pick(r, 5)) t.insert(t.begin() + pick(r, static_cast<int>(t.size()) + 1), patternchar(r));
+  } else {
+    int n = 1 + pick(r, 9);
+    for (int i = 0; i < n; ++i) t += patternchar(r);
+  }
+  return t;
+}
+
+// A table of count records: loaded tokens, some repeated, some of them
+// plain names taken from a small stock so that names can be built to hit.
+std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
+  std::vector<patrec> tab;
+  for (int i = 0; i < count; ++i) {
+    if (!tab.empty() && chance(r, 5)) {
+      tab.push_back(tab[pick(r, static_cast<int>(tab.size()))]);
+    } else if (anyforms && chance(r, 30)) {
+      // Forms of any shape, so that what the index cannot hold is proved too.
+      std::string w, s;
+      int wn = pick(r, 16), sn = pick(r, 3) == 0 ? 0 : pick(r, 16);
+      for (int j = 0; j < wn; ++j) w += chance(r, 20) ? "*.?"[pick(r, 3)] : patternchar(r);
+      for (int j = 0; j < sn; ++j) s += chance(r, 20) ? "*.?"[pick(r, 3)] : static_cast<char>('0' + pick(r, 10));
+      if (chance(r, 50)) w = "*" + w.substr(0, 8) + "*.*";
+      if (chance(r, 50) && !s.empty()) s = "*" + s.substr(0, 8) + "*.*";
+      tab.push_back(form(w, s));
+    } else {
+      tab.push_back(loaded(randomtoken(r)));
+    }
+  }
+  return tab;
+}
+
+// The pattern text of a wild form "*P*.*", or the whole form.
+std::string textof(const patrec& p) {
+  std::string w = p.wild;
+  if (w.size() >= 4 && w[0] == '*' && w.compare(w.size() - 3, 3, "*.*") == 0) return w.substr(1, w.size() - 4);
+  return w;
+}
+
+// Changes, inserts or drops a few places, so that names come near a pattern
+// without always hitting it.
+std::string mutate(rng& r, std::string s) {
+  int n = pick(r, 3);
+  for (int i = 0; i < n && !s.empty(); ++i) {
+    int at = pick(r, static_cast<int>(s.size()));
+    switch (pick(r, 4)) {
+      case 0: s[at] = patternchar(r); break;
+      case 1: s.insert(s.begin() + at, "AEIOUYV"[pick(r, 7)]); break;
+      case 2: s.erase(s.begin() + at); break;
+      default: s.insert(s.begin() + at, patternchar(r)); break;
+    }
+  }
+  return s;
+}
+
+std::string randomname(rng& r, const std::vector<patrec>& tab) {
+  static const char* exts[] = {"ZIP", "EXE", "ARJ", "", "COM", "Z", "TXT.OLD", "LZH"};
+  std::string base;
+  switch (pick(r, 8)) {
+    case 0: {
+      // Arbitrary bytes, a dot sometimes among them.
+      int n = pick(r, 20);
+      for (int i = 0; i < n; ++i) base += static_cast<char>(1 + pick(r, 255));
+      return base;
+    }
+    case 1:
+      for (int i = pick(r, 12); i > 0; --i) base += "SCANBDXE.A"[pick(r, 10)];
+      break;
+    default:
+      if (!tab.empty()) base = textof(tab[pick(r, static_cast<int>(tab.size()))]);
+      if (chance(r, 60)) base = mutate(r, base);
+      if (chance(r, 30)) base = patternchar(r) + base;
+      if (chance(r, 20)) base += patternchar(r);
+      break;
+  }
+  // The scanner uppercases names; the engine must not rely on it.
+  if (chance(r, 90)) base = upper(base);
+  if (chance(r, 90)) base += std::string(".") + exts[pick(r, 8)];
+  return base;
+}
+
+struct tally {
+  int compared = 0;
+  int bytest[4] = {};  // hits by test number; [0] counts misses
+};
+
+// Compares both decisions for name at every level; adds a failure naming
+// the row when they differ.
+void agree(const std::vector<patrec>& tab, const std::string& name, const char* namecode, tally& t) {
+  for (int level = 0; level <= 4; ++level) {
+    hit want = decide(tab.data(), static_cast<int>(tab.size()), name.c_str(), namecode, level);
+    hit got = decidefast(name.c_str(), namecode, level);
+    ++t.compared;
+    ++t.bytest[want.index < 0 ? 0 : want.test];
+    if (want.index != got.index || want.test != got.test) {
+      std::string dump;
+      for (std::size_t i = 0; i < tab.size(); ++i)
+        dump += "\n  " + std::to_string(i) + " '" + tab[i].wild + "' '" + tab[i].sound + "'";
+      ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level " << level
+                    << ": straight " << want.index << "/" << want.test << ", indexed " << got.index << "/"
+                    << got.test << "\ntable:" << dump;
+      return;
+    }
+  }
+}
+
+// The name code as the scanner makes it: only for letters and dots.
+void agreeall(rng& r, const std::vector<patrec>& tab, const std::string& name, tally& t) {
+  bool letters = !name.empty();
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.')) letters = false;
+  std::string code = codeof(upper(name)) + ".";
+  agree(tab, name, letters ? code.c_str() : nullptr, t);
+  // Any code text, even one the scanner never makes.
+  std::string odd = chance(r, 50) ? code : "";
+  for (int i = pick(r, 4); i > 0; --i) odd += "S25.1X"[pick(r, 6)];
+  agree(tab, name, odd.c_str(), t);
+}
+
+void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool anyforms, tally& t) {
+  rng r(seed);
+  for (int k = 0; k < tables && !testing::Test::HasFailure(); ++k) {
+    std::vector<patrec> tab = randomtable(r, minsize + pick(r, maxsize - minsize + 1), anyforms);
+    buildengine(tab.data(), static_cast<int>(tab.size()));
+    for (int n = 0; n < names && !testing::Test::HasFailure(); ++n) agreeall(r, tab, randomname(r, tab), t);
+  }
+}
+
+TEST(engine, agreesonloadedtables) {
+  tally t;
+  run(1, 3000, 0, 40, 60, false, t);
+  // The names are built so that every test decides often enough to count.
+  EXPECT_GT(t.bytest[1], 10000);
+  EXPECT_GT(t.bytest[2], 2000);
+  EXPECT_GT(t.bytest[3], 2000);
+  EXPECT_GT(t.bytest[0], 10000);
+}
+
+TEST(engine, agreesonfulltables) {
+  tally t;
+  run(2, 12, patmax - 1, patmax, 3000, false, t);
+  EXPECT_GT(t.bytest[2], 500);
+  EXPECT_GT(t.bytest[3], 500);
+}
+
+TEST(engine, agreesonformsofanyshape) {
+  tally t;
+  run(3, 3000, 1, 30, 40, true, t);
+  EXPECT_GT(t.bytest[1], 1000);
+}
+
+// The facts the index stands on, each on the near misses that matter.
+TEST(engine, knowncases) {
+  struct row {
+    const char* name;
+    const char* namecode;
+    int level;
+    int index;
+    int test;
+  };
+  std::vector<patrec> tab = {
+      loaded("SCAN"),      // 0: test 1 only at the first "S"
+      loaded("SCANNER"),   // 1: skeleton SCNNR
+      loaded("PCW271?"),   // 2: bound to the first "P"
+      loaded("?CAN"),      // 3: only the matcher
+      loaded("AEIOU"),     // 4: the sound form "*A*.*"
+      loaded("BCDFGHJ"),   // 5: seven skeleton places
+      loaded("SCAN"),      // 6: a repeat never wins
+  };
+  buildengine(tab.data(), static_cast<int>(tab.size()));
+  const std::vector<row> rows = {
+      {"XSCAN.ZIP", nullptr, 1, 0, 1},
+      {"SUPERSCAN.ZIP", nullptr, 1, -1, 0},   // the first "S" is followed by "U"
+      {"SCAN", nullptr, 1, -1, 0},            // no "." after it
+      {"SCAN.", nullptr, 1, 0, 1},
+      {"ZIP.SCAN", nullptr, 1, -1, 0},
+      {"SCNNR.ZIP", nullptr, 2, 1, 2},
+      {"SCNNR.ZIP", nullptr, 1, -1, 0},
+      {"SKANNER.EXE", nullptr, 2, -1, 0},     // four equal places
+      {"PCW2719.ZIP", nullptr, 1, 2, 1},
+      {"APCW2719.ZIP", nullptr, 1, 2, 1},
+      {"PAPCW2719.ZIP", nullptr, 1, -1, 0},
+      {"XCAN.Z", nullptr, 1, 3, 1},
+      {"AXCAN.Z", nullptr, 1, -1, 0},
+      {"ABC.Z", "A12.", 3, 4, 3},
+      {"ABC.Z", "A12.", 2, -1, 0},
+      {"BCDFGXX.ZIP", nullptr, 2, 5, 2},      // five of seven places
+      {"BXDFGHJ.ZIP", nullptr, 2, 5, 2},
+      {"BXXFGXJ.ZIP", nullptr, 2, -1, 0},     // four equal places
+      {"BCDFG.ZIP", nullptr, 2, 5, 2},        // the name's five places all equal
+      {"BCDFGHJ", nullptr, 2, 5, 2},          // no "." needed by test 2
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.name << " level " << r.level);
+    hit want = decide(tab.data(), static_cast<int>(tab.size()), r.name, r.namecode, r.level);
+    EXPECT_EQ(want.index, r.index);
+    EXPECT_EQ(want.test, r.test);
+    hit got = decidefast(r.name, r.namecode, r.level);
+    EXPECT_EQ(got.index, r.index);
+    EXPECT_EQ(got.test, r.test);
+  }
+}
+
+}  // namespace
