@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree into a fresh folder, checks
+# its control fields and contents, unpacks it, and runs the unpacked program
+# on the unpacked examples at every level. Its report must equal the one the
+# built program gives on the repository's examples, and standard error must
+# stay empty: the integrity check finds the packed program unaltered.
+set -u
+cpack=$1
+build=$2
+bin=$3
+examples=$4
+version=$5
+
+for tool in dpkg-deb dpkg-shlibdeps setsid; do
+  command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  fail "cpack could not build the package"
+fi
+debs=("$work"/pkg/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+# Control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = trellox ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer field"
+[ -n "$(field Description)" ] || fail "no Description field"
+field Depends | grep -q 'libc6' || fail "Depends '$(field Depends)' names no libc6: were the dependencies computed?"
+
+# Contents.
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+root=$work/root/usr
+for f in bin/trellox share/man/man1/trellox.1 share/trellox/examples/TRELX.DAT \
+         share/trellox/examples/TRELXEXT.DAT; do
+  [ -f "$root/$f" ] || fail "the package holds no /usr/$f"
+done
+[ -x "$root/bin/trellox" ] || fail "/usr/bin/trellox is not executable"
+for f in "$examples"/lists/*; do
+  cmp -s "$f" "$root/share/trellox/examples/lists/${f##*/}" || fail "example ${f##*/} differs or is missing"
+done
+cmp -s "$bin" "$root/bin/trellox" || fail "the packed program differs from the built one (stripped or rewritten?)"
+
+# The same report from both programs, with nothing on standard error.
+run() {  # program, folder, output name, arguments...
+  local prog=$1 dir=$2 name=$3
+  shift 3
+  (cd "$dir" && exec setsid -w "$prog" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err")
+  echo $? >"$work/$name.status"
+}
+for level in 1 2 3; do
+  args=(-DLISTS -ETRELXEXT.DAT "-L$level")
+  run "$bin" "$examples" built$level "${args[@]}"
+  run "$root/bin/trellox" "$root/share/trellox/examples" packed$level "${args[@]}"
+  for side in built packed; do
+    [ "$(cat "$work/$side$level.status")" = 0 ] || fail "$side program at level $level: exit status $(cat "$work/$side$level.status")"
+    if [ -s "$work/$side$level.err" ]; then
+      cat -A "$work/$side$level.err"
+      fail "$side program at level $level wrote to standard error"
+    fi
+  done
+  grep -q '(line ' "$work/built$level.out" || fail "the examples give no warning at level $level"
+  if ! cmp -s "$work/built$level.out" "$work/packed$level.out"; then
+    diff <(cat -A "$work/built$level.out") <(cat -A "$work/packed$level.out") | head -n 40
+    fail "the reports differ at level $level"
+  fi
+done
+echo "package $(basename "$deb") checked"
