@@ -4,7 +4,7 @@
 # new inputs go to a scratch folder, so the committed seeds stay as they are.
 # Any crash, sanitizer report, leak or time-out fails the run.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
