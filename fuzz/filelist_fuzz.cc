@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the filelist scanner as a filelist. A small
+// pattern table (wildcards, a class, Soundex forms, a comment before the
+// first pattern and a detail line far longer than a piece) and an
+// extension table are loaded once; every input is then scanned at level 3
+// in verbose mode twice: once as for a redirected report (warnings counted)
+// and once as for a terminal (file bytes shown visibly). With a sound
+// patterns file and no key ever pending, every scan must come to its end.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzzenv.h"
+#include "lists/exts.h"
+#include "lists/patterns.h"
+#include "platform/fault.h"
+#include "platform/output.h"
+#include "scan/reporthit.h"
+#include "scan/scanlist.h"
+
+namespace {
+
+const scratchfile* input = nullptr;
+
+std::string patternsfile() {
+  return "; patterns for the filelist fuzzer\r\n"
+         "DISKFIX,Trojan horse: erases the FAT \x1b[2J\r\n"
+         "SCAN87, It's a hack !\r\n"
+         "FIXER,Dropper\r\n"
+         "[A-C]?BOMB,class with a \x9b" "31m byte\r\n"
+         "V*RUS,star inside\r\n"
+         "*KILL,star first\r\n"
+         "UTILS\\PKZIP,directory part dropped\r\n"
+         "LONG," + std::string(400, 'x') + "\r\n";
+}
+
+// Loads the tables once; any refusal means the fuzzer itself is broken.
+void loadtables() {
+  static const scratchfile pats("filelist-patterns");
+  static const scratchfile exts("filelist-exts");
+  pats.put(patternsfile());
+  exts.put(std::string("; left out\r\nEXE\r\nCOM\r\nC\r\nHTM\r\n"));
+  fault f;
+  if (!loadexts(exts.path.c_str(), true, f)) std::abort();
+  if (!loadpatterns(pats.path.c_str(), 3, true, f)) std::abort();
+}
+
+void scan(bool device) {
+  outinit(device);
+  scanconf conf{3, true, device};
+  fault f;
+  // The file is there, the patterns file reads back and no key comes: a
+  // fault here, even one from the table, is a fault of the scanner.
+  if (!scanlist(input->path.c_str(), conf, f)) __builtin_trap();
+  outflush();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzstreams();
+  static const scratchfile file("filelist");
+  input = &file;
+  loadtables();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  warnings = 0;
+  input->put(data, size);
+  scan(false);
+  scan(true);
+  outinit(false);
+  return 0;
+}

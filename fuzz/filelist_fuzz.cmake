@@ -1,0 +1,1 @@
+trellox_fuzz(filelist scan)

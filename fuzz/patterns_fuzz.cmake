@@ -1,0 +1,1 @@
+trellox_fuzz(patterns lists)
