@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,42 @@ runresult runbin(const std::string& bin, const std::vector<std::string>& args,
 runresult runtrellox(const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& in, outto where) {
   return runbin(TRELLOX_BINARY, args, cwd, in, where);
+}
+
+runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
+                  const std::string& cwd, long& peakkb, int seconds) {
+  tempdir io;
+  std::string outpath = io.path + "/stdout", errpath = io.path + "/stderr";
+  auto argv = argvof(bin, args);
+  int pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int raw = 0;
+  bool killed = false;
+  struct rusage use {};
+  while (wait4(pid, &raw, WNOHANG, &use) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      wait4(pid, &raw, 0, &use);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  runresult r;
+  r.status = killed ? -1 : statusof(raw);
+  r.out = readall(outpath);
+  r.err = readall(errpath);
+  peakkb = use.ru_maxrss;
+  return r;
 }
 
 ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile) {

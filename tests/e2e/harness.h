@@ -35,6 +35,12 @@ runresult runbin(const std::string& bin, const std::vector<std::string>& args,
 runresult runtrellox(const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& in = "", outto where = outto::file);
 
+/// Runs bin as runbin does, standard input from the null device and standard
+/// output to a file, and sets peakkb to the child's peak resident memory in
+/// KiB. Gives up (and kills it) after seconds.
+runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
+                  const std::string& cwd, long& peakkb, int seconds = 600);
+
 /// A run on a pseudo-terminal, which is the process's controlling terminal
 /// and its standard input; standard output goes to the terminal too, or to
 /// a file when tofile is set.

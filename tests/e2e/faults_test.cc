@@ -1,0 +1,201 @@
+// Faults from the world outside, through the built binary: a filelist that
+// cannot be opened, a binary file and a huge file as filelists, NUL and
+// Ctrl-Z bytes inside lines, odd entries in the lists directory, and a
+// pause with no keyboard behind it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string patterns = "SCAN87,It's a hack !\r\n";
+const std::string patline = "SCAN87,It's a hack !\n";
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string heading(const std::string& path) { return "\n\nFILELIST : " + path + "\n\n"; }
+
+// A test 1 warning on SCAN87 for name at line, with the remainder rest and
+// the pattern line read back, before the line ends become CR LF.
+std::string warning(const std::string& name, long line, const std::string& rest,
+                    const std::string& back = patline) {
+  char first[80];
+  std::snprintf(first, sizeof first, "   1 %-12s - SCAN87       (line %6ld) :\n", name.c_str(),
+                line);
+  return first + rest + back + "\n";
+}
+
+std::string summary(int count) { return std::to_string(count) + " warnings sent\n"; }
+
+TEST(faults, unopenablefilelist) {
+  // The run ends at the first filelist it cannot open, after its heading;
+  // the filelists after it are not scanned. Run as root, the binary is
+  // started as an unprivileged user, for whom mode 000 means no access.
+  tempdir d;
+  chmod(d.path.c_str(), 0755);
+  d.put("TRELX.DAT", patterns);
+  d.put("A.TXT", "SCAN87.ZIP 1 x\r\n");
+  d.put("B.TXT", "SCAN87.ZIP 2 y\r\n");
+  chmod((d.path + "/A.TXT").c_str(), 0);
+  runresult res;
+  if (geteuid() == 0) {
+    res = runbin("/usr/bin/setpriv",
+                 {"--reuid=65534", "--regid=65534", "--clear-groups", TRELLOX_BINARY}, d.path);
+  } else {
+    res = runtrellox({}, d.path);
+  }
+  EXPECT_EQ(res.status, 6);
+  EXPECT_EQ(res.err, dos("\n\nERROR :\nCan't open A.TXT\n"));
+  EXPECT_EQ(res.out, bannerout() + dos(heading("A.TXT")) + endout());
+}
+
+TEST(faults, binaryfilelist) {
+  // Every byte value, NULs, overlong lines: the test program itself as a
+  // filelist, at the highest level, verbose, with an extension table.
+  tempdir d;
+  d.put("TRELX.DAT", "SCAN87,hack\r\nELF,first bytes\r\nLIBC,runtime\r\nGTEST,tests\r\n");
+  d.put("EXT.DAT", "SO\r\nC\r\n");
+  fs::create_directory(d.path + "/lists");
+  fs::copy_file("/proc/self/exe", d.path + "/lists/BINARY.EXE");
+  runresult res = runtrellox({"-Dlists", "-EEXT.DAT", "-L3", "-V"}, d.path);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.err, "");
+  EXPECT_TRUE(has(res.out, dos(heading("LISTS\\BINARY.EXE"))));
+  EXPECT_TRUE(res.out.ends_with(endout()));
+}
+
+// A filelist of chunks copies of about a megabyte of ordinary lines, then
+// one line that warns, then a few ordinary lines. Returns the number of the
+// line that warns.
+long writehuge(const std::string& path, int chunks) {
+  const std::string line = "NORMAL.ZIP    1024 01-01-95 An ordinary upload of no interest\r\n";
+  const long perchunk = (1 << 20) / static_cast<long>(line.size());
+  std::string chunk;
+  for (long i = 0; i < perchunk; ++i) chunk += line;
+  std::ofstream f(path, std::ios::binary);
+  for (int i = 0; i < chunks; ++i) f << chunk;
+  f << "SCAN87.ZIP 1 the one\r\n";
+  for (int i = 0; i < 10; ++i) f << line;
+  return chunks * perchunk + 1;
+}
+
+TEST(faults, hugefilelist) {
+  // The scanner keeps one line at a time: a file of some hundred megabytes
+  // gives its one warning with no more memory than a file of one megabyte.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  fs::create_directory(d.path + "/small");
+  fs::create_directory(d.path + "/huge");
+  long smallline = writehuge(d.path + "/small/LIST.TXT", 1);
+  long hugeline = writehuge(d.path + "/huge/LIST.TXT", 300);
+
+  long smallkb = 0, hugekb = 0;
+  runresult small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, smallkb);
+  runresult huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, hugekb);
+  fs::remove_all(d.path + "/huge");
+
+  struct row {
+    const char* name;
+    const runresult& res;
+    const char* dir;
+    long line;
+  } rows[] = {{"small", small, "SMALL", smallline}, {"huge", huge, "HUGE", hugeline}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.res.status, 0);
+    EXPECT_EQ(r.res.err, "");
+    std::string want = heading(std::string(r.dir) + "\\LIST.TXT") +
+                       warning("SCAN87.ZIP", r.line, "1 the one\n") + summary(1);
+    EXPECT_EQ(r.res.out, bannerout() + dos(want) + endout());
+  }
+  EXPECT_GT(smallkb, 0);
+  EXPECT_LE(hugekb, smallkb + 4096) << "peak resident memory in KiB";
+}
+
+TEST(faults, nulandctrlz) {
+  // A NUL byte ends the listed name but not the line: the remainder keeps
+  // it, and the next lines are scanned and counted. A Ctrl-Z ends the file:
+  // nothing after it is scanned, in that filelist only.
+  struct row {
+    const char* name;
+    std::string pats;
+    std::string list;  // A.TXT; B.TXT after it always warns once
+    std::string body;  // what A.TXT gives after its heading
+    int count;         // warnings in the whole run
+  } rows[] = {
+      {"nul in the name", patterns,
+       "SCAN87.ZIP\0junk 1 x\r\nDISK\0SCAN87.ZIP 2\r\nSCAN87.ARJ 3 y\r\n"s,
+       warning("SCAN87.ZIP", 1, "1 x\n") + warning("SCAN87.ARJ", 3, "3 y\n"), 3},
+      {"nul in the remainder", patterns, "SCAN87.ZIP a\0b\r\nSCAN87.ARJ c\r\n"s,
+       warning("SCAN87.ZIP", 1, "a\0b\n"s) + warning("SCAN87.ARJ", 2, "c\n"), 3},
+      {"nul first", patterns, "\0SCAN87.ZIP 1\r\nSCAN87.ARJ 2\r\n"s,
+       warning("SCAN87.ARJ", 2, "2\n"), 2},
+      {"ctrl-z inside a line", patterns, "SCAN87.ZIP before\x1aSCAN87.ARJ after\r\nSCAN87.LZH 2\r\n",
+       warning("SCAN87.ZIP", 1, "before"), 2},
+      {"ctrl-z first on a line", patterns, "SCAN87.ZIP 1\r\n\x1aSCAN87.ARJ 2\r\nSCAN87.LZH 3\r\n",
+       warning("SCAN87.ZIP", 1, "1\n"), 2},
+      {"ctrl-z in the patterns file", "SCAN87,It's\x1a a hack\r\nDISKFIX,never read\r\n",
+       "SCAN87.ZIP 1\r\nDISKFIX.ZIP 2\r\n", warning("SCAN87.ZIP", 1, "1\n", "SCAN87,It's"), 2},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tempdir d;
+    d.put("TRELX.DAT", r.pats);
+    d.put("A.TXT", r.list);
+    d.put("B.TXT", "SCAN87.ZIP tail\r\n");
+    runresult res = runtrellox({}, d.path);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    // A Ctrl-Z ends the pattern's line read back, line end and all.
+    const std::string back = r.pats == patterns ? patline : "SCAN87,It's";
+    std::string want = heading("A.TXT") + r.body + heading("B.TXT") +
+                       warning("SCAN87.ZIP", 1, "tail\n", back) + summary(r.count);
+    EXPECT_EQ(res.out, bannerout() + dos(want) + endout());
+  }
+}
+
+TEST(faults, oddentriesinlistsdir) {
+  // Only regular files are filelists (a link to one counts): a FIFO is
+  // never opened, so nothing waits for a writer.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  d.put("lists/A.TXT", "SCAN87.ZIP 1 x\r\n");
+  d.put("lists/SUB/IN.TXT", "SCAN87.ZIP 2 y\r\n");
+  ASSERT_EQ(mkfifo((d.path + "/lists/FIFO").c_str(), 0644), 0);
+  fs::create_symlink("nowhere", d.path + "/lists/DANGLING");
+  fs::create_symlink("A.TXT", d.path + "/lists/LINK.TXT");
+  runresult res = runtrellox({"-Dlists"}, d.path);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.err, "");
+  std::string want = heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n") +
+                     heading("LISTS\\LINK.TXT") + warning("SCAN87.ZIP", 1, "1 x\n") + summary(2);
+  EXPECT_EQ(res.out, bannerout() + dos(want) + endout());
+}
+
+TEST(faults, pauseatendofinput) {
+  // Standard output on the null device runs as on a terminal, so an error
+  // pauses for a key; with standard input at its end no key can come, and
+  // the pause returns. Keys typed before the pause are thrown away first.
+  for (const char* in : {"", "keys typed early"}) {
+    SCOPED_TRACE(in);
+    tempdir d;  // no patterns file: the run ends with code 6
+    runresult res = runtrellox({}, d.path, in, outto::devnull);
+    EXPECT_EQ(res.status, 6);
+    EXPECT_EQ(res.err, dos("\n\nERROR :\nCan't open TRELX.DAT\n"));
+  }
+}
+
+}  // namespace

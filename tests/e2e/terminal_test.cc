@@ -1,0 +1,139 @@
+// The terminal a run is shown on, through the built binary on a
+// pseudo-terminal: an interrupt leaves the terminal's settings as they were
+// found, and the bytes of untrusted files never reach it raw, while a
+// redirected report keeps every one of them.
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The settings every new pseudo-terminal starts with, so the ones a run
+// found on its own.
+termios freshsettings() {
+  int master = -1, slave = -1;
+  termios t{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(master, &t);
+    close(slave);
+    close(master);
+  }
+  return t;
+}
+
+TEST(terminal, interruptrestoressettings) {
+  // Ctrl-C typed on the terminal ends the run at once, without the END
+  // block, and the terminal is back in echo and line mode: once while the
+  // run pauses for a key after an error, once while the scan is blocked
+  // writing warnings to a terminal that nobody reads.
+  std::string many;
+  for (int i = 0; i < 50000; ++i) many += "SCAN87.ZIP 1 x\r\n";
+  struct row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* waitfor;
+  } rows[] = {
+      {"pause", {}, "Hit a key to continue ..."},
+      {"scan", {{"TRELX.DAT", "SCAN87,It's a hack !\r\n"}, {"LIST.TXT", many}}, "FILELIST :"},
+  };
+  const termios fresh = freshsettings();
+  ASSERT_TRUE(fresh.c_lflag & ECHO);
+  ASSERT_TRUE(fresh.c_lflag & ICANON);
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tempdir d;
+    for (auto& [name, bytes] : r.files) d.put(name, bytes);
+    ptyrun p({}, d.path, false);
+    ASSERT_TRUE(p.waitfor(r.waitfor)) << p.screen;
+    termios during{};
+    ASSERT_EQ(tcgetattr(p.master, &during), 0);
+    EXPECT_FALSE(during.c_lflag & (ECHO | ICANON)) << "the run did not change the terminal";
+    p.type("\x03");
+    EXPECT_EQ(p.wait(), 128 + SIGINT);
+    EXPECT_FALSE(has(p.screen, "END")) << p.screen.substr(0, 2000);
+    termios after{};
+    ASSERT_EQ(tcgetattr(p.master, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_EQ(after.c_lflag, fresh.c_lflag);
+    EXPECT_EQ(after.c_iflag, fresh.c_iflag);
+    EXPECT_EQ(after.c_oflag, fresh.c_oflag);
+    EXPECT_EQ(after.c_cflag, fresh.c_cflag);
+    EXPECT_EQ(after.c_cc[VMIN], fresh.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], fresh.c_cc[VTIME]);
+  }
+}
+
+// A byte a terminal would act on: a control character other than tab, line
+// feed and carriage return, DEL, or a byte from 0x80 to 0x9F.
+bool active(unsigned char c) {
+  if (c == '\t' || c == '\n' || c == '\r') return false;
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+TEST(terminal, filebytesshownvisibly) {
+  // Escape sequences of every kind in a filelist's remainder, in a listed
+  // name, in the filelist's own name, in a pattern and in a pattern's
+  // detail text: a clear screen, a clipboard write, the one-byte CSI, DEL
+  // and other C0 bytes.
+  const std::string hostile =
+      "a\x1b[2Jb\x1b]52;c;aGVsbG8=\x07" "c\x9b" "31md\x7f" "e\x01" "f\x80" "g\x9f" "h\xa0" "i\xff"
+      "j\tk";
+  const std::string detail = "It's a hack \x1b[2J\x1b]52;c;aGVsbG8=\x07 \x9b" "31m red\x7f\x01\x08\t end";
+  tempdir d;
+  d.put("TRELX.DAT", "SCAN87," + detail + "\r\n\x1b[5m,blink\r\n");
+  d.put("EXT.DAT", "EXE\r\n");
+  d.put("EVIL\x1b[2J.TXT",
+        "SCAN87.ZIP " + hostile + "\r\nSCAN87\x1b[1m.ARJ 2\r\nX\x1b[1m.EXE 3\r\n");
+  const std::vector<std::string> args = {"-EEXT.DAT", "-V"};
+
+  struct row {
+    const char* what;
+    std::string raw;      // as a redirected report holds it
+    std::string visible;  // as the terminal shows it
+  } rows[] = {
+      {"remainder", hostile,
+       "a^[[2Jb^[]52;c;aGVsbG8=^Gc\\x9B31md^?e^Af\\x80g\\x9Fh\xa0i\xffj\tk"},
+      {"pattern line", "SCAN87," + detail,
+       "SCAN87,It's a hack ^[[2J^[]52;c;aGVsbG8=^G \\x9B31m red^?^A^H\t end"},
+      {"filelist name", "FILELIST : EVIL\x1b[2J.TXT", "FILELIST : EVIL^[[2J.TXT"},
+      {"listed name", "   1 SCAN87\x1b[1M.ARJ - SCAN87", "   1 SCAN87^[[1M.ARJ - SCAN87"},
+      {"name not scanned", "Not scanned (extension) : X\x1b[1m.EXE",
+       "Not scanned (extension) : X^[[1m.EXE"},
+      {"pattern listed", "*\x1b[5M*.*", "*^[[5M*.*"},
+  };
+
+  ptyrun p(args, d.path, false);
+  ASSERT_EQ(p.wait(), 0) << p.screen;
+  runresult file = runtrellox(args, d.path);
+  ASSERT_EQ(file.status, 0);
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_TRUE(has(p.screen, r.visible)) << p.screen;
+    EXPECT_TRUE(has(file.out, r.raw)) << file.out;
+  }
+  for (std::size_t i = 0; i < p.screen.size(); ++i) {
+    if (active(static_cast<unsigned char>(p.screen[i]))) {
+      ADD_FAILURE() << "byte " << std::hex << (static_cast<unsigned char>(p.screen[i]) & 0xFF)
+                    << " at " << std::dec << i << " reached the terminal";
+      break;
+    }
+  }
+  EXPECT_TRUE(has(p.screen, "END"));
+}
+
+}  // namespace
