@@ -4,7 +4,9 @@
 // extension table are loaded once; every input is then scanned at level 3
 // in verbose mode twice: once as for a redirected report (warnings counted)
 // and once as for a terminal (file bytes shown visibly). With a sound
-// patterns file and no key ever pending, every scan must come to its end.
+// patterns file and no key ever pending, every scan must come to its end,
+// and the report made for a terminal must hold no byte that a terminal
+// would act on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 namespace {
 
 const scratchfile* input = nullptr;
+const scratchfile* report = nullptr;
 
 std::string patternsfile() {
   return "; patterns for the filelist fuzzer\r\n"
@@ -45,6 +48,13 @@ void loadtables() {
   if (!loadpatterns(pats.path.c_str(), 3, true, f)) std::abort();
 }
 
+// A byte a terminal acts on, other than the tab and the line ends that the
+// report itself is made of.
+bool active(unsigned char c) {
+  if (c == '\t' || c == '\n' || c == '\r') return false;
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 void scan(bool device) {
   outinit(device);
   scanconf conf{3, true, device};
@@ -55,12 +65,24 @@ void scan(bool device) {
   outflush();
 }
 
+// The scan as for a terminal, its report kept and searched.
+void scanforterminal() {
+  report->redirect(1);
+  scan(true);
+  nullout();
+  for (char c : report->get()) {
+    if (active(static_cast<unsigned char>(c))) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzstreams();
   static const scratchfile file("filelist");
+  static const scratchfile shown("filelist-report");
   input = &file;
+  report = &shown;
   loadtables();
   return 0;
 }
@@ -69,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   warnings = 0;
   input->put(data, size);
   scan(false);
-  scan(true);
+  scanforterminal();
   outinit(false);
   return 0;
 }

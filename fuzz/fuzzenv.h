@@ -15,6 +15,14 @@
 
 #include "platform/output.h"
 
+/// Points standard output at the null device.
+inline void nullout() {
+  int null = ::open("/dev/null", O_WRONLY);
+  if (null < 0) std::abort();
+  ::dup2(null, 1);
+  if (null > 1) ::close(null);
+}
+
 /// Points standard input and standard output at the null device, so that a
 /// key check never sees a byte and the report goes nowhere, and gives up the
 /// controlling terminal, so that console text goes nowhere. Plain output.
@@ -24,11 +32,11 @@ inline void fuzzstreams() {
     ::ioctl(tty, TIOCNOTTY);
     ::close(tty);
   }
-  int null = ::open("/dev/null", O_RDWR);
+  int null = ::open("/dev/null", O_RDONLY);
   if (null < 0) std::abort();
   ::dup2(null, 0);
-  ::dup2(null, 1);
-  if (null > 1) ::close(null);
+  if (null > 0) ::close(null);
+  nullout();
   outinit(false);
 }
 
@@ -60,6 +68,24 @@ struct scratchfile {
   }
   /// The same for a text.
   void put(const std::string& text) const { put(text.data(), text.size()); }
+  /// The file's contents.
+  std::string get() const {
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    char buf[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+  }
+  /// Makes the file empty and puts it on descriptor fd.
+  void redirect(int fd) const {
+    int f = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    if (f < 0) std::abort();
+    ::dup2(f, fd);
+    ::close(f);
+  }
 };
 
 /// True when code is one that a loader or the scanner may end a run with.
