@@ -3,26 +3,33 @@
 //  - test 1: the wild form "*P*.*" of a plain P (no "*", "?" or "[")
 //    matches exactly when P stands at the first occurrence of its first
 //    byte in the name and a "." follows after it. So only the first
-//    occurrence of each byte is looked at, and P is found in a hash keyed
-//    by its bytes. A form whose P begins with another literal is bound to
-//    that literal's first occurrence too, and only the rest of it goes
-//    through smatch there;
+//    occurrence of each byte is looked at, and only the texts filed under
+//    the pair of bytes found there are compared. A form whose P begins with
+//    another literal is bound to that literal's first occurrence too, and
+//    only the rest of it goes through smatch there;
 //  - test 2: five equal places out of at most seven leave at most two
-//    unequal ones, so one of the place groups {0,1}, {2,3}, {4,5,6} of the
-//    two skeletons agrees whole. The patterns are listed under their groups
-//    and the few found under the name's groups are counted exactly;
+//    unequal ones (a place past the shorter skeleton counts as unequal).
+//    Cut the seven places into the blocks {0,1}, {2,3}, {4,5}, {6}: two
+//    blocks at least agree whole. Each pattern is filed under every pair of
+//    its blocks, and the few patterns found under the name's block pairs
+//    are counted exactly;
 //  - test 3: the sound form "*CODE*.*" is found in the name code as P is
 //    found in the name.
 // Forms of any other shape go through the matchers, in table order, and only
 // while they can still beat the best hit found so far.
+//
+// Measured per name on generated names (one in a thousand built from a
+// pattern), 1023 patterns, level 1: the straight loop 13 us, this index
+// with hashed texts 190 ns, with texts filed by pair and a filter on the
+// third byte 25 ns.
 #include "scan/engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "match/similar.h"
 #include "match/smatch.h"
@@ -30,12 +37,9 @@
 namespace {
 
 constexpr int none = INT_MAX;  // no pattern found
-constexpr int textmax = 7;     // longest plain text held in a hash key
-
-// ---- Plain texts: test 1 on names, test 3 on name codes ----
-
-constexpr int lithashbits = 11;  // 2048 slots: at most half full with patmax texts
-constexpr int lithashsize = 1 << lithashbits;
+constexpr int textmax = 7;     // longest plain text indexed
+constexpr int skelmax = 7;     // longest skeleton indexed
+constexpr int pairmax = 256 * 256;
 
 // A form bound to the first occurrence of its first byte; rest is what
 // follows that byte in the form.
@@ -44,181 +48,58 @@ struct anchent {
   const char* rest;
 };
 
-struct litindex {
-  int single[256];                  // smallest index of a one-byte text, or none
-  std::uint8_t pair[65536 / 8];     // a bit per two-byte text
-  std::uint8_t tri[65536];          // lengths 3 to 7 (bit L - 3) by hashed first three bytes
-  std::uint64_t keys[lithashsize];  // packed texts; 0 is an empty slot
-  int vals[lithashsize];            // smallest index with that text
-  int anchfirst[257];               // the forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
-  anchent anch[patmax];
-  bool anyanch;
-};
-
-// A text of n bytes (1 to 7) and its length in one word, never 0.
-std::uint64_t pack(const unsigned char* t, int n) {
-  std::uint64_t key = static_cast<std::uint64_t>(n) << 56;
-  for (int j = 0; j < n; ++j) key |= static_cast<std::uint64_t>(t[j]) << (8 * j);
-  return key;
-}
-
-std::uint32_t slotof(std::uint64_t key, int bits) {
-  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
-
-unsigned trihash(const unsigned char* t) {
-  std::uint32_t v = t[0] | static_cast<std::uint32_t>(t[1]) << 8 | static_cast<std::uint32_t>(t[2]) << 16;
-  return (v * 0x9E3779B1u) >> 16;
-}
-
-unsigned pairof(const unsigned char* t) { return static_cast<unsigned>(t[0]) << 8 | t[1]; }
-
-void litclear(litindex& ix) {
-  std::fill(std::begin(ix.single), std::end(ix.single), none);
-  std::memset(ix.pair, 0, sizeof ix.pair);
-  std::memset(ix.tri, 0, sizeof ix.tri);
-  std::memset(ix.keys, 0, sizeof ix.keys);
-  std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
-  ix.anyanch = false;
-}
-
-int litprobe(const litindex& ix, std::uint64_t key) {
-  for (std::uint32_t s = slotof(key, lithashbits);; s = (s + 1) & (lithashsize - 1)) {
-    if (ix.keys[s] == key) return ix.vals[s];
-    if (ix.keys[s] == 0) return none;
-  }
-}
-
-// Adds a plain text; the patterns come in table order, so the first index
-// stored for a text is its smallest.
-void litadd(litindex& ix, const unsigned char* t, int n, int index) {
-  if (n == 1) {
-    ix.single[t[0]] = std::min(ix.single[t[0]], index);
-    return;
-  }
-  std::uint64_t key = pack(t, n);
-  std::uint32_t s = slotof(key, lithashbits);
-  while (ix.keys[s] != 0 && ix.keys[s] != key) s = (s + 1) & (lithashsize - 1);
-  if (ix.keys[s] == key) return;
-  ix.keys[s] = key;
-  ix.vals[s] = index;
-  if (n == 2) {
-    unsigned p = pairof(t);
-    ix.pair[p >> 3] |= static_cast<std::uint8_t>(1u << (p & 7));
-  } else {
-    ix.tri[trihash(t)] |= static_cast<std::uint8_t>(1u << (n - 3));
-  }
-}
-
-// The smallest index below best of a form that matches text (len bytes,
-// its last "." at lastdot, or -1). Only the first occurrence of each byte
-// can start a hit; a plain text must end at or before lastdot.
-int litfind(const litindex& ix, const char* text, std::ptrdiff_t len, std::ptrdiff_t lastdot, int best) {
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
-  std::uint64_t seen[4] = {0, 0, 0, 0};
-  std::ptrdiff_t end = ix.anyanch ? len : lastdot;
-  for (std::ptrdiff_t k = 0; k < end; ++k) {
-    unsigned c = t[k];
-    std::uint64_t bit = 1ull << (c & 63);
-    if (seen[c >> 6] & bit) continue;
-    seen[c >> 6] |= bit;
-    for (int a = ix.anchfirst[c]; a < ix.anchfirst[c + 1] && ix.anch[a].index < best; ++a) {
-      if (smatch(ix.anch[a].rest, text + k + 1) == 0) {
-        best = ix.anch[a].index;
-        break;
-      }
-    }
-    std::ptrdiff_t room = lastdot - k;  // the longest text that leaves the "." after it
-    if (room < 1) continue;
-    best = std::min(best, ix.single[c]);
-    if (room < 2) continue;
-    unsigned p = pairof(t + k);
-    if (ix.pair[p >> 3] & (1u << (p & 7))) best = std::min(best, litprobe(ix, pack(t + k, 2)));
-    if (room < 3) continue;
-    unsigned lens = ix.tri[trihash(t + k)];
-    if (room < textmax) lens &= (1u << (room - 2)) - 1;
-    for (; lens != 0; lens &= lens - 1) {
-      int n = std::countr_zero(lens) + 3;
-      best = std::min(best, litprobe(ix, pack(t + k, n)));
-    }
-  }
-  return best;
-}
-
-// How a wild or sound form can be found: as a plain text "*P*.*", bound to
-// its first literal, or only by the matcher.
-enum class shape { plain, anchored, other };
-
-shape shapeof(const char* form, const char*& text, int& n) {
-  std::size_t len = std::strlen(form);
-  if (len < 2 || form[0] != '*' || std::strchr("*?[", form[1]) != nullptr) return shape::other;
-  text = form + 1;
-  n = static_cast<int>(len) - 4;
-  bool tail = len >= 5 && std::strcmp(form + len - 3, "*.*") == 0;
-  if (tail && n <= textmax && std::strcspn(text, "*?[") == static_cast<std::size_t>(n))
-    return shape::plain;
-  return shape::anchored;
-}
-
-// ---- Skeletons: test 2 ----
-
-constexpr int simhashbits = 13;  // 8192 slots for at most 3 * patmax groups
-constexpr int simhashsize = 1 << simhashbits;
-constexpr int skelmax = 7;       // longest skeleton indexed
-constexpr int groupend[3] = {2, 4, 7};
-constexpr int groupstart[3] = {0, 2, 4};
-
-struct siment {
-  std::uint64_t skel;  // the skeleton's places, one a byte, the first lowest
+// A plain text of two to seven bytes, as memory holds it, and the mask of
+// its bytes: it stands at a place whose window agrees under the mask.
+struct litent {
+  std::uint64_t text;
+  std::uint64_t mask;
   int len;
   int index;
 };
 
+// The texts that begin with one pair of bytes: where they are filed, and
+// which third bytes they have (bit number % 31), bit 31 for a text of two.
+struct pairent {
+  std::uint32_t bucket;  // first entry << 16 | count; 0 when none
+  std::uint32_t thirds;
+};
+
+constexpr std::uint32_t twobytes = 1u << 31;
+
+// The plain texts of the wild forms (test 1) or of the sound forms (test 3).
+struct litindex {
+  int single[256];          // smallest index of a one-byte text, or none
+  pairent bypair[pairmax];  // longer texts by their first two bytes
+  litent ents[patmax];      // by pair, each pair's in table order
+  int anchfirst[257];       // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
+  anchent anch[patmax];
+  bool anyanch;
+};
+
+struct siment {
+  std::uint64_t skel;  // the skeleton's first seven places, one a byte, the first lowest
+  int len;
+  int index;
+};
+
+// The pairs of blocks, as the places they cover (bit i for place i) and
+// the place past their last one: a skeleton of that length or more has them.
+struct blockpair {
+  unsigned places;
+  int need;
+};
+constexpr blockpair blockpairs[6] = {
+    {0x0F, 4}, {0x33, 6}, {0x43, 7}, {0x3C, 6}, {0x4C, 7}, {0x70, 7},
+};
+
+constexpr int simslotmax = 16 * patmax;  // at most 6 keys a pattern, at most half full
+
 struct simindex {
-  std::uint64_t keys[simhashsize];  // group number and its bytes; 0 is an empty slot
-  std::uint16_t first[simhashsize];
-  std::uint16_t count[simhashsize];
-  siment ents[3 * patmax];          // by group key, each key's in table order
+  std::uint64_t keys[simslotmax];     // block pair number + 1 << 56 | its bytes; 0 is an empty slot
+  std::uint32_t buckets[simslotmax];  // first entry << 16 | count
+  std::uint32_t slotmask;
+  siment ents[6 * patmax];            // by key, each key's in table order
 };
-
-struct skipset {
-  bool on[256] = {};
-  constexpr skipset() {
-    for (const char* p = "*AEIOUYV?"; *p; ++p) on[static_cast<unsigned char>(*p)] = true;
-  }
-};
-constexpr skipset skipped;
-
-std::uint64_t groupkey(std::uint64_t skel, int g) {
-  int width = groupend[g] - groupstart[g];
-  std::uint64_t bytes = (skel >> (8 * groupstart[g])) & ((1ull << (8 * width)) - 1);
-  return static_cast<std::uint64_t>(g + 1) << 56 | bytes;
-}
-
-// The skeleton of a wild form as the similarity test walks it: the bytes
-// outside the skip set before its first ".". Returns its length; the first
-// seven places go into skel.
-int wildskel(const char* wild, std::uint64_t& skel) {
-  skel = 0;
-  int n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(wild); *p && *p != '.'; ++p) {
-    if (skipped.on[*p]) continue;
-    if (n < skelmax) skel |= static_cast<std::uint64_t>(*p) << (8 * n);
-    ++n;
-  }
-  return n;
-}
-
-// Places 0 to min(lengths) - 1 where the two skeletons hold the same byte.
-int equalplaces(std::uint64_t a, int alen, std::uint64_t b, int blen) {
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-  std::uint64_t x = a ^ b;
-  std::uint64_t zero = ~(((x & low7) + low7) | x) & ~low7;  // high bit of each equal byte
-  int m = std::min(alen, blen);
-  return std::popcount(zero & ((1ull << (8 * m)) - 1));
-}
-
-// ---- The whole index ----
 
 // A pattern with a test that only the matchers can make.
 struct slowent {
@@ -226,9 +107,14 @@ struct slowent {
   int tests;  // bit t set: test t
 };
 
+// The pair tables are indexed by dense numbers of the bytes that the
+// patterns use, so the part that a name touches stays small and in the cache.
 struct engine {
   const patrec* tab = nullptr;
   int count = 0;
+  std::uint8_t num[256] = {};     // number of each byte that a text has in its first three; 0 for none
+  std::uint32_t third[256] = {};  // the bit of each byte as a third byte
+  int nums = 1;                   // numbers given, 0 included
   litindex wild;
   litindex sound;
   simindex sim;
@@ -238,41 +124,172 @@ struct engine {
 
 engine eng;
 
-// What decidefast needs of the name, found in one pass.
-struct namefacts {
-  std::ptrdiff_t len = 0;
-  std::ptrdiff_t lastdot = -1;
-  std::uint64_t skel = 0;  // first seven places of the skeleton before the first "."
-  int sklen = 0;           // its length, at most seven
-};
-
-namefacts scanname(const char* name) {
-  namefacts nf;
-  bool beforedot = true;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p, ++nf.len) {
-    if (*p == '.') {
-      nf.lastdot = nf.len;
-      beforedot = false;
-    } else if (beforedot && !skipped.on[*p] && nf.sklen < skelmax) {
-      nf.skel |= static_cast<std::uint64_t>(*p) << (8 * nf.sklen);
-      ++nf.sklen;
-    }
+struct skipset {
+  bool keep[256] = {};
+  constexpr skipset() {
+    for (int c = 0; c < 256; ++c) keep[c] = true;
+    for (const char* p = "*AEIOUYV?"; *p; ++p) keep[static_cast<unsigned char>(*p)] = false;
   }
-  return nf;
+};
+constexpr skipset skip;
+
+int pairof(unsigned a, unsigned b) { return eng.num[a] * eng.nums + eng.num[b]; }
+
+
+std::uint64_t lowbytes(int n) { return (1ull << (8 * n)) - 1; }
+
+// The bytes of the skeleton places in a block pair, packed, the block pair's
+// number above them.
+std::uint64_t blockkey(std::uint64_t skel, int b) {
+  std::uint64_t key = static_cast<std::uint64_t>(b + 1) << 56;
+  int at = 0;
+  for (int i = 0; i < skelmax; ++i) {
+    if (blockpairs[b].places & (1u << i)) key |= ((skel >> (8 * i)) & 0xFF) << (8 * at++);
+  }
+  return key;
 }
 
-// The smallest index below best of a pattern similar to the name.
-int simfind(const namefacts& nf, int best) {
+std::uint32_t slotof(std::uint64_t key) {
+  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & eng.sim.slotmask;
+}
+
+// ---- Deciding ----
+
+// Whether byte c is met for the first time; bytes below 0x80 are kept in
+// two words that stay in registers.
+struct seenset {
+  std::uint64_t low = 0, mid = 0, high[2] = {0, 0};
+  bool first(unsigned c) {
+    std::uint64_t bit = 1ull << (c & 63);
+    if (c >= 0x80) {
+      std::uint64_t& w = high[(c >> 6) & 1];
+      if (w & bit) return false;
+      w |= bit;
+      return true;
+    }
+    std::uint64_t upper = c >> 6;  // 0 or 1
+    if ((upper ? mid : low) & bit) return false;
+    low |= bit & (upper - 1);
+    mid |= bit & (0 - upper);
+    return true;
+  }
+};
+
+// A name or a name code with its length and its last ".". It is read in
+// place: a copy with zero bytes after it would spare the bounds test of
+// window, but reading bytes back from a copy just made stalls, which cost
+// 30 ns a name.
+struct textview {
+  const unsigned char* b;
+  std::ptrdiff_t len;
+  std::ptrdiff_t lastdot;  // -1 when it holds no "."
+};
+
+textview viewof(const char* text) {
+  textview v;
+  v.b = reinterpret_cast<const unsigned char*>(text);
+  v.len = static_cast<std::ptrdiff_t>(std::strlen(text));
+  v.lastdot = v.len - 1;
+  while (v.lastdot >= 0 && v.b[v.lastdot] != '.') --v.lastdot;
+  return v;
+}
+
+// The eight bytes from place k on as memory holds them, zero bytes past the
+// end: no byte after the terminating zero is read.
+std::uint64_t window(const textview& v, std::ptrdiff_t k) {
+  std::uint64_t w = 0;
+  std::size_t n = v.len + 1 - k >= 8 ? 8 : static_cast<std::size_t>(v.len - k);
+  std::memcpy(&w, v.b + k, n);
+  return w;
+}
+
+// The smallest index below best of an anchored form that matches the text:
+// the rest of the form must match from just after the first occurrence of
+// its first byte.
+int anchfind(const litindex& ix, const textview& v, const char* text, int best) {
+  seenset seen;
+  for (std::ptrdiff_t k = 0; k < v.len; ++k) {
+    unsigned c = v.b[k];
+    if (!seen.first(c)) continue;
+    for (int a = ix.anchfirst[c]; a < ix.anchfirst[c + 1] && ix.anch[a].index < best; ++a) {
+      if (smatch(ix.anch[a].rest, text + k + 1) == 0) {
+        best = ix.anch[a].index;
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+// The smallest index below best of the texts filed under pair that stand
+// at place k, with room bytes before the last ".".
+int pairfind(const litindex& ix, const pairent& pair, const textview& v, std::ptrdiff_t k, int best) {
+  std::ptrdiff_t room = v.lastdot - k;
+  std::uint64_t w = window(v, k);
+  const litent* e = ix.ents + (pair.bucket >> 16);
+  for (const litent* last = e + (pair.bucket & 0xFFFF); e < last && e->index < best; ++e) {
+    if (e->len <= room && (w & e->mask) == e->text) return e->index;
+  }
+  return best;
+}
+
+// The smallest index below best of a form that matches the text. Only the
+// first occurrence of each byte can start a hit, and a plain text must end
+// at or before the last ".", so only the places before it are looked at.
+int litfind(const litindex& ix, const textview& v, const char* text, int best) {
+  if (ix.anyanch) best = anchfind(ix, v, text, best);
+  seenset seen;
+  for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) {
+    unsigned c = v.b[k];
+    if (!seen.first(c)) continue;
+    best = std::min(best, ix.single[c]);
+    // Place k + 1 is at most the last "." and k + 2 at most the terminating
+    // zero; a text too long for its place is refused by its length.
+    const pairent& pair = ix.bypair[pairof(c, v.b[k + 1])];
+    if (pair.thirds & (eng.third[v.b[k + 2]] | twobytes)) best = pairfind(ix, pair, v, k, best);
+  }
+  return best;
+}
+
+// The first seven places of the name's skeleton: the bytes outside the skip
+// set before its first ".". They are gathered without a branch per byte,
+// since vowels and consonants alternate at random. Returns the number of
+// places, at most seven.
+int nameskel(const textview& v, std::uint64_t& skel) {
+  skel = 0;
+  int n = 0;
+  for (const unsigned char* q = v.b; *q && *q != '.'; ++q) {
+    unsigned take = skip.keep[*q] & (n < skelmax);
+    skel |= static_cast<std::uint64_t>(*q * take) << (8 * n);
+    n += static_cast<int>(take);
+  }
+  return n;
+}
+
+// Places 0 to min(lengths) - 1 where the two skeletons hold the same byte.
+int equalplaces(std::uint64_t a, int alen, std::uint64_t b, int blen) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t x = a ^ b;
+  std::uint64_t equal = ~(((x & low7) + low7) | x) & ~low7;  // the high bit of each equal byte
+  equal &= lowbytes(std::min(alen, blen));
+  // Adds up the bits with one multiplication: the build has no popcount
+  // instruction, and the library's cost 11% of the level-3 decision.
+  return static_cast<int>(((equal >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+// The smallest index below best of a pattern similar to the name, whose
+// skeleton has five places or more.
+int simfind(std::uint64_t skel, int len, int best) {
   const simindex& ix = eng.sim;
-  for (int g = 0; g < 3 && nf.sklen >= groupend[g]; ++g) {
-    std::uint64_t key = groupkey(nf.skel, g);
-    std::uint32_t s = slotof(key, simhashbits);
-    while (ix.keys[s] != 0 && ix.keys[s] != key) s = (s + 1) & (simhashsize - 1);
+  for (int b = 0; b < 6; ++b) {
+    if (len < blockpairs[b].need) continue;
+    std::uint64_t key = blockkey(skel, b);
+    std::uint32_t s = slotof(key);
+    while (ix.keys[s] != key && ix.keys[s] != 0) s = (s + 1) & ix.slotmask;
     if (ix.keys[s] == 0) continue;
-    const siment* e = ix.ents + ix.first[s];
-    const siment* end = e + ix.count[s];
-    for (; e < end && e->index < best; ++e) {
-      if (equalplaces(e->skel, e->len, nf.skel, nf.sklen) >= 5) {
+    const siment* e = ix.ents + (ix.buckets[s] >> 16);
+    for (const siment* last = e + (ix.buckets[s] & 0xFFFF); e < last && e->index < best; ++e) {
+      if (equalplaces(e->skel, e->len, skel, len) >= 5) {
         best = e->index;
         break;
       }
@@ -289,55 +306,151 @@ bool slowtest(int i, int t, const char* name, const char* namecode) {
   return namecode != nullptr && smatch(p.sound, namecode) == 0;
 }
 
-// Adds form (of pattern i) to ix; returns false when only the matcher can
-// test it. Anchored forms are collected in anch and sorted in later.
-bool addform(litindex& ix, const char* form, int i, anchent* anch, unsigned char* anchbyte, int& anchn) {
-  const char* text;
-  int n;
-  shape s = shapeof(form, text, n);
-  if (s == shape::other) return false;
-  if (s == shape::plain) {
-    litadd(ix, reinterpret_cast<const unsigned char*>(text), n, i);
+// ---- Building ----
+
+// How a wild or sound form can be found: as a plain text "*P*.*", bound to
+// its first literal, or only by the matcher.
+enum class shape { plain, anchored, other };
+
+struct formfacts {
+  shape how = shape::other;
+  const unsigned char* text = nullptr;  // plain: P
+  int len = 0;
+};
+
+formfacts studyform(const char* form) {
+  formfacts f;
+  std::size_t n = std::strlen(form);
+  if (n < 2 || form[0] != '*' || std::strchr("*?[", form[1]) != nullptr) return f;
+  f.how = shape::anchored;
+  bool tail = n >= 5 && std::strcmp(form + n - 3, "*.*") == 0;
+  std::size_t plainlen = n - 4;
+  if (tail && plainlen <= textmax && std::strcspn(form + 1, "*?[") == plainlen) {
+    f.how = shape::plain;
+    f.text = reinterpret_cast<const unsigned char*>(form + 1);
+    f.len = static_cast<int>(plainlen);
+  }
+  return f;
+}
+
+// The skeleton of a wild form as the similarity test walks it: the bytes
+// outside the skip set before its first ".". Returns its length; the first
+// seven places go into skel.
+int wildskel(const char* wild, std::uint64_t& skel) {
+  skel = 0;
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(wild); *p && *p != '.'; ++p) {
+    if (!skip.keep[*p]) continue;
+    if (n < skelmax) skel |= static_cast<std::uint64_t>(*p) << (8 * n);
+    ++n;
+  }
+  return n;
+}
+
+// What the first pass finds out about each pattern.
+struct patfacts {
+  formfacts wild, sound;
+  std::uint64_t skel;
+  int sklen;  // 0 when the similarity test can never hit
+};
+
+void numberbyte(unsigned c) {
+  if (eng.num[c] == 0) eng.num[c] = static_cast<std::uint8_t>(eng.nums++);
+}
+
+patfacts study(const patrec& p) {
+  patfacts in{};
+  in.wild = studyform(p.wild);
+  if (p.sound[0] != '\0') in.sound = studyform(p.sound);
+  for (const formfacts* f : {&in.wild, &in.sound}) {
+    if (f->how == shape::plain)
+      for (int j = 0; j < f->len && j < 3; ++j) numberbyte(f->text[j]);
+  }
+  // The similarity test needs a wild form of nine characters or more and
+  // five skeleton places.
+  int len = wildskel(p.wild, in.skel);
+  in.sklen = std::strlen(p.wild) >= 9 && len >= 5 ? len : 0;
+  return in;
+}
+
+// The forms of one kind (wild or sound) gathered while reading the table.
+struct litbuild {
+  struct text {
+    int pair;
+    litent ent;
+  } texts[patmax];
+  int textn = 0;
+  anchent anch[patmax];
+  unsigned char anchbyte[patmax];
+  int anchn = 0;
+};
+
+void litclear(litindex& ix, int pairs) {
+  std::fill(std::begin(ix.single), std::end(ix.single), none);
+  std::memset(ix.bypair, 0, static_cast<std::size_t>(pairs) * sizeof ix.bypair[0]);
+  std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
+}
+
+// Gathers form (of pattern i); returns false when only the matcher can
+// test it.
+bool gather(litindex& ix, litbuild& lb, const formfacts& f, const char* form, int i) {
+  if (f.how == shape::other) return false;
+  if (f.how == shape::anchored) {
+    lb.anch[lb.anchn] = {i, form + 2};
+    lb.anchbyte[lb.anchn++] = static_cast<unsigned char>(form[1]);
+  } else if (f.len == 1) {
+    ix.single[f.text[0]] = std::min(ix.single[f.text[0]], i);
   } else {
-    anch[anchn] = {i, form + 2};
-    anchbyte[anchn] = static_cast<unsigned char>(form[1]);
-    ++anchn;
+    std::uint64_t text = 0, mask = 0;
+    std::memcpy(&text, f.text, static_cast<std::size_t>(f.len));
+    std::memset(&mask, 0xFF, static_cast<std::size_t>(f.len));
+    int pair = pairof(f.text[0], f.text[1]);
+    lb.texts[lb.textn++] = {pair, {text, mask, f.len, i}};
+    ix.bypair[pair].thirds |= f.len == 2 ? twobytes : eng.third[f.text[2]];
   }
   return true;
 }
 
-// Files the collected anchored forms by their first byte, each byte's in
-// table order.
-void sortanchored(litindex& ix, const anchent* anch, const unsigned char* anchbyte, int anchn) {
-  for (int a = 0; a < anchn; ++a) ++ix.anchfirst[anchbyte[a] + 1];
+// Files the gathered texts by pair and the anchored forms by first byte,
+// each in table order.
+void litfile(litindex& ix, litbuild& lb) {
+  using text = litbuild::text;
+  std::stable_sort(lb.texts, lb.texts + lb.textn, [](const text& a, const text& b) { return a.pair < b.pair; });
+  for (int a = 0; a < lb.textn;) {
+    int b = a;
+    for (; b < lb.textn && lb.texts[b].pair == lb.texts[a].pair; ++b) ix.ents[b] = lb.texts[b].ent;
+    ix.bypair[lb.texts[a].pair].bucket = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b - a);
+    a = b;
+  }
+  for (int a = 0; a < lb.anchn; ++a) ++ix.anchfirst[lb.anchbyte[a] + 1];
   for (int c = 0; c < 256; ++c) ix.anchfirst[c + 1] += ix.anchfirst[c];
   int next[256];
   std::copy(ix.anchfirst, ix.anchfirst + 256, next);
-  for (int a = 0; a < anchn; ++a) ix.anch[next[anchbyte[a]]++] = anch[a];
-  ix.anyanch = anchn > 0;
+  for (int a = 0; a < lb.anchn; ++a) ix.anch[next[lb.anchbyte[a]]++] = lb.anch[a];
+  ix.anyanch = lb.anchn > 0;
 }
 
-struct groupent {
+struct simkey {
   std::uint64_t key;
   siment ent;
 };
 
-// Lists every pattern with a skeleton of five to seven places under each
-// of its whole groups.
-void buildsim(const groupent* groups, int n) {
+// Files the skeleton entries under their block pair keys, each key's in
+// table order, in a hash at most half full.
+void simfile(simkey* keys, int n) {
   simindex& ix = eng.sim;
-  std::memset(ix.keys, 0, sizeof ix.keys);
+  std::uint32_t slots = 64;
+  while (slots < 2u * static_cast<std::uint32_t>(n)) slots *= 2;
+  ix.slotmask = slots - 1;
+  std::memset(ix.keys, 0, slots * sizeof ix.keys[0]);
+  std::stable_sort(keys, keys + n, [](const simkey& a, const simkey& b) { return a.key < b.key; });
   for (int a = 0; a < n;) {
     int b = a;
-    while (b < n && groups[b].key == groups[a].key) {
-      ix.ents[b] = groups[b].ent;
-      ++b;
-    }
-    std::uint32_t s = slotof(groups[a].key, simhashbits);
-    while (ix.keys[s] != 0) s = (s + 1) & (simhashsize - 1);
-    ix.keys[s] = groups[a].key;
-    ix.first[s] = static_cast<std::uint16_t>(a);
-    ix.count[s] = static_cast<std::uint16_t>(b - a);
+    for (; b < n && keys[b].key == keys[a].key; ++b) ix.ents[b] = keys[b].ent;
+    std::uint32_t s = slotof(keys[a].key);
+    while (ix.keys[s] != 0) s = (s + 1) & ix.slotmask;
+    ix.keys[s] = keys[a].key;
+    ix.buckets[s] = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b - a);
     a = b;
   }
 }
@@ -345,60 +458,62 @@ void buildsim(const groupent* groups, int n) {
 }  // namespace
 
 void buildengine(const patrec* tab, int count) {
-  static anchent wildanch[patmax], soundanch[patmax];
-  static unsigned char wildbyte[patmax], soundbyte[patmax];
-  static groupent groups[3 * patmax];
-  int wildn = 0, soundn = 0, groupn = 0;
+  static patfacts facts[patmax];
+  static litbuild wildb, soundb;
+  static simkey simkeys[6 * patmax];
 
   eng.tab = tab;
   eng.count = std::clamp(count, 0, patmax);
   eng.slowcount = 0;
-  litclear(eng.wild);
-  litclear(eng.sound);
+  std::fill(std::begin(eng.num), std::end(eng.num), 0);
+  eng.nums = 1;
+  for (int i = 0; i < eng.count; ++i) facts[i] = study(tab[i]);
+  for (int c = 0; c < 256; ++c) eng.third[c] = 1u << (eng.num[c] % 31);
+
+  // Only the pairs of numbered bytes are ever looked at.
+  int pairs = eng.nums * eng.nums;
+  litclear(eng.wild, pairs);
+  litclear(eng.sound, pairs);
+  wildb.textn = wildb.anchn = soundb.textn = soundb.anchn = 0;
+  int simn = 0;
   for (int i = 0; i < eng.count; ++i) {
-    const patrec& p = tab[i];
+    const patfacts& in = facts[i];
     int tests = 0;
-    if (!addform(eng.wild, p.wild, i, wildanch, wildbyte, wildn)) tests |= 1 << 1;
-    // The similarity test needs a wild form of nine characters or more and
-    // five skeleton places.
-    std::uint64_t skel;
-    int len = wildskel(p.wild, skel);
-    if (std::strlen(p.wild) >= 9 && len >= 5) {
-      if (len > skelmax) {
-        tests |= 1 << 2;
-      } else {
-        for (int g = 0; g < 3 && len >= groupend[g]; ++g) groups[groupn++] = {groupkey(skel, g), {skel, len, i}};
-      }
+    if (!gather(eng.wild, wildb, in.wild, tab[i].wild, i)) tests |= 1 << 1;
+    if (in.sklen > skelmax) {
+      tests |= 1 << 2;
+    } else if (in.sklen >= 5) {
+      for (int b = 0; b < 6; ++b)
+        if (in.sklen >= blockpairs[b].need) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
     }
     // An empty sound form never hits.
-    if (p.sound[0] != '\0' && !addform(eng.sound, p.sound, i, soundanch, soundbyte, soundn)) tests |= 1 << 3;
+    if (tab[i].sound[0] != '\0' && !gather(eng.sound, soundb, in.sound, tab[i].sound, i)) tests |= 1 << 3;
     if (tests != 0) eng.slow[eng.slowcount++] = {i, tests};
   }
-  sortanchored(eng.wild, wildanch, wildbyte, wildn);
-  sortanchored(eng.sound, soundanch, soundbyte, soundn);
-  std::stable_sort(groups, groups + groupn,
-                   [](const groupent& a, const groupent& b) { return a.key < b.key; });
-  buildsim(groups, groupn);
+  litfile(eng.wild, wildb);
+  litfile(eng.sound, soundb);
+  simfile(simkeys, simn);
 }
 
 hit decidefast(const char* name, const char* namecode, int level) {
   if (level < 1 || level > 3) return {-1, 0};
-  namefacts nf = scanname(name);
+  textview n = viewof(name);
 
   // best is index * 4 + test, so that the smaller value is the earlier hit.
   int best = none;
-  int i = litfind(eng.wild, name, nf.len, nf.lastdot, none);
+  int i = litfind(eng.wild, n, name, none);
   if (i != none) best = i * 4 + 1;
   // A later test can only win with a smaller pattern index.
-  if (level >= 2 && nf.len >= 5 && nf.sklen >= 5) {
+  if (level >= 2 && n.len >= 5) {
+    std::uint64_t skel;
+    int len = nameskel(n, skel);
     int bound = best == none ? none : best / 4;
-    i = simfind(nf, bound);
+    i = len >= 5 ? simfind(skel, len, bound) : bound;
     if (i < bound) best = i * 4 + 2;
   }
   if (level == 3 && namecode != nullptr) {
     int bound = best == none ? none : best / 4;
-    namefacts cf = scanname(namecode);
-    i = litfind(eng.sound, namecode, cf.len, cf.lastdot, bound);
+    i = litfind(eng.sound, viewof(namecode), namecode, bound);
     if (i < bound) best = i * 4 + 3;
   }
 
