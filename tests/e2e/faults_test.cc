@@ -42,8 +42,9 @@ std::string summary(int count) { return std::to_string(count) + " warnings sent\
 
 TEST(faults, unopenablefilelist) {
   // The run ends at the first filelist it cannot open, after its heading;
-  // the filelists after it are not scanned. Run as root, the binary is
-  // started as an unprivileged user, for whom mode 000 means no access.
+  // the filelists after it are not scanned. Run as root, a copy of the
+  // binary is started as an unprivileged user, for whom mode 000 means no
+  // access; the copy sits in a subfolder, which the walk passes over.
   tempdir d;
   chmod(d.path.c_str(), 0755);
   d.put("TRELX.DAT", patterns);
@@ -52,8 +53,11 @@ TEST(faults, unopenablefilelist) {
   chmod((d.path + "/A.TXT").c_str(), 0);
   runresult res;
   if (geteuid() == 0) {
-    res = runbin("/usr/bin/setpriv",
-                 {"--reuid=65534", "--regid=65534", "--clear-groups", TRELLOX_BINARY}, d.path);
+    std::string bin = d.path + "/bin/trellox";
+    fs::create_directory(d.path + "/bin");
+    fs::copy_file(TRELLOX_BINARY, bin);
+    res = runbin("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", bin},
+                 d.path);
   } else {
     res = runtrellox({}, d.path);
   }
