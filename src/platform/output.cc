@@ -6,6 +6,7 @@
 #include "platform/output.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -92,10 +93,33 @@ void putdos(const char* p, std::size_t n) {
   }
 }
 
+// The form in which a terminal is shown byte c: a line feed as CR LF, a
+// control byte in caret notation, 0x80-0x9F as \xNN. Returns its length.
+std::size_t showbyte(unsigned char c, char* text) {
+  static const char digits[] = "0123456789ABCDEF";
+  switch (shown.kind[c]) {
+    case linefeed:
+      std::memcpy(text, "\r\n", 2);
+      return 2;
+    case caret:
+      text[0] = '^';
+      text[1] = static_cast<char>(c ^ 0x40);
+      return 2;
+    case hex:
+      text[0] = '\\';
+      text[1] = 'x';
+      text[2] = digits[c >> 4];
+      text[3] = digits[c & 15];
+      return 4;
+    default:
+      text[0] = static_cast<char>(c);
+      return 1;
+  }
+}
+
 // Appends file bytes the way a terminal should see them: nothing in them
 // may move the cursor, change colours or start an escape sequence.
 void putvisible(const char* p, std::size_t n) {
-  static const char digits[] = "0123456789ABCDEF";
   const unsigned char* q = reinterpret_cast<const unsigned char*>(p);
   const unsigned char* end = q + n;
   while (q < end) {
@@ -103,16 +127,8 @@ void putvisible(const char* p, std::size_t n) {
     while (q < end && shown.kind[*q] == asis) ++q;
     emit(reinterpret_cast<const char*>(run), q - run);
     if (q == end) return;
-    unsigned char c = *q++;
-    if (shown.kind[c] == linefeed) {
-      emit("\r\n", 2);
-    } else if (shown.kind[c] == caret) {
-      char text[2] = {'^', static_cast<char>(c ^ 0x40)};
-      emit(text, 2);
-    } else {
-      char text[4] = {'\\', 'x', digits[c >> 4], digits[c & 15]};
-      emit(text, 4);
-    }
+    char text[4];
+    emit(text, showbyte(*q++, text));
   }
 }
 
@@ -166,11 +182,19 @@ void errprintf(const char* format, ...) {
   va_start(ap, format);
   std::string_view text = vformat(buf, sizeof buf, big, format, ap);
   va_end(ap);
+  // Messages carry names and patterns from the files; on a terminal their
+  // control bytes are shown, never acted on, as in the report.
+  struct stat st;
+  bool terminal = ::fstat(2, &st) == 0 && S_ISCHR(st.st_mode);
   std::string out;
   out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+  for (char ch : text) {
+    char shownas[4];
+    if (ch == '\n' || terminal) {
+      out.append(shownas, showbyte(static_cast<unsigned char>(ch), shownas));
+    } else {
+      out += ch;
+    }
   }
   // Standard error is the last word of a failing run: nothing is left to
   // report its own failure to.

@@ -28,5 +28,6 @@ void outflush();
 /// True once a write to standard output has failed.
 bool outfailed();
 
-/// printf-style text to standard error, unbuffered.
+/// printf-style text to standard error, unbuffered. On a character device
+/// the bytes a terminal would act on are shown as outfrom shows them.
 void errprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -137,3 +137,21 @@ TEST(terminal, filebytesshownvisibly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(terminal, errormessagesshownvisibly) {
+  // The error block quotes the pattern from the file; on a terminal its
+  // escape sequence is shown, in a redirected standard error it is kept.
+  tempdir d;
+  d.put("TRELX.DAT", "\x1b]0;pwned\x07+,x\r\n");
+  ptyrun p({}, d.path, true);
+  ASSERT_EQ(p.wait(), 7) << p.screen;
+  EXPECT_TRUE(has(p.screen, "Illegal filename ^[]0;pwned^G+ (line 1)")) << p.screen;
+  EXPECT_FALSE(has(p.screen, "\x1b]0;pwned")) << p.screen;
+  runresult file = runtrellox({}, d.path);
+  EXPECT_EQ(file.status, 7);
+  EXPECT_EQ(file.err, dos("\n\nERROR :\nIllegal filename \x1b]0;pwned\x07+ (line 1)\n"));
+}
+
+}  // namespace
