@@ -3,7 +3,10 @@
 // similarity and Soundex tests meet names that come near the patterns.
 #include "gen.h"
 
+#include <cstring>
 #include <set>
+
+#include "match/soundex.h"
 
 namespace {
 
@@ -38,10 +41,28 @@ std::string syllables(genrng& r, std::size_t minlen, std::size_t maxlen) {
   return s;
 }
 
+// Letters drawn by their frequency in English text.
+std::string letters(genrng& r, int n) {
+  static const char weighted[] = "eeeeeeeeeeeettttttttttaaaaaaaaooooooooiiiiiiinnnnnnnssssssrrrrrrhhhhhllllddddcccuuummmfffppggwwyybbvkjxqz";
+  std::string s;
+  for (int i = 0; i < n; ++i) s += weighted[r.below(sizeof weighted - 1)];
+  return s;
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
+}
+
+// The digits in the Soundex code of p; 5 when p is not letters only.
+int codedigits(const std::string& p) {
+  for (char c : p)
+    if (c < 'A' || c > 'Z') return 5;
+  std::string copy = p;
+  char code[8];
+  soundex(copy.data(), code);
+  return static_cast<int>(std::strlen(code)) - 1;
 }
 
 std::string digits(genrng& r, int n) {
@@ -69,9 +90,7 @@ std::vector<std::string> genpatterns(genrng& r, int count) {
   while (static_cast<int>(out.size()) < count) {
     std::string p;
     int kind = r.below(20);
-    if (kind < 2) {
-      p = syllables(r, 5, 5);
-    } else if (kind < 15) {
+    if (kind < 15) {
       p = syllables(r, 6 + r.below(2), 7);
     } else if (kind < 19) {
       p = syllables(r, 4 + r.below(2), 5);
@@ -81,7 +100,9 @@ std::vector<std::string> genpatterns(genrng& r, int count) {
       p = syllables(r, 3, 4) + "-" + syllables(r, 1, 2);
     }
     p = upper(p);
-    if (p.size() >= 4 && seen.insert(p).second) out.push_back(p);
+    // A code of a letter and one digit or none would be the prefix of the
+    // codes of a good part of all names.
+    if (p.size() >= 4 && codedigits(p) >= 3 && seen.insert(p).second) out.push_back(p);
   }
   return out;
 }
@@ -92,8 +113,10 @@ std::string genname(genrng& r, const std::vector<std::string>& patterns, double 
     const std::string& p = patterns[r.below(static_cast<int>(patterns.size()))];
     for (char c : p) base += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     if (base.size() < 8 && r.chance(0.5)) base += digits(r, 1);
-  } else if (r.chance(0.75)) {
+  } else if (r.chance(0.4)) {
     base = syllables(r, 3 + r.below(6), 8);
+  } else if (r.chance(0.6)) {
+    base = letters(r, 3 + r.below(6));
   } else {
     base = syllables(r, 2 + r.below(4), 5);
     base += digits(r, 1 + r.below(3));

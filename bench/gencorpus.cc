@@ -103,11 +103,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F]\n");
     return 2;
   }
+  std::string lists = o.dir + "/LISTS";
+  std::filesystem::create_directories(lists);
   genrng r{o.seed};
   std::vector<std::string> pats = genpatterns(r, o.patterns);
   writepatterns(o, pats);
-  std::string lists = o.dir + "/LISTS";
-  std::filesystem::create_directories(lists);
 
   std::uint64_t written = 0;
   for (int fileno = 1; written < o.size; ++fileno) {

@@ -14,14 +14,17 @@
 //    its blocks, and the few patterns found under the name's block pairs
 //    are counted exactly;
 //  - test 3: the sound form "*CODE*.*" is found in the name code as P is
-//    found in the name.
+//    found in the name. A name code as the scanner makes it (a letter, the
+//    digits 1 to 6, a ".") holds its only letter first, so a code of the
+//    same shape hits exactly when it begins the name code: those codes are
+//    kept in a tree walked once along the name code.
 // Forms of any other shape go through the matchers, in table order, and only
 // while they can still beat the best hit found so far.
 //
-// Measured per name on generated names (one in a thousand built from a
-// pattern), 1023 patterns, level 1: the straight loop 13 us, this index
-// with hashed texts 190 ns, with texts filed by pair and a filter on the
-// third byte 25 ns.
+// Measured on generated names (one in a thousand built from a pattern) and
+// 1023 patterns, level 3, one name: the straight loop 33 us; this index with
+// hashed texts 230 ns; texts filed by byte pair, a two-byte filter and the
+// code tree 60 ns.
 #include "scan/engine.h"
 
 #include <algorithm>
@@ -57,23 +60,37 @@ struct litent {
   int index;
 };
 
-// The texts that begin with one pair of bytes: where they are filed, and
-// which third bytes they have (bit number % 31), bit 31 for a text of two.
+// The texts that begin with one pair of bytes: where they are filed, and a
+// filter of their third and fourth bytes (one bit each, see filterbit), with
+// the top bits for texts of two or three bytes, which pass it always.
 struct pairent {
-  std::uint32_t bucket;  // first entry << 16 | count; 0 when none
-  std::uint32_t thirds;
+  std::uint64_t filter;
+  std::uint32_t bucket;  // first entry << 16 | count
 };
 
-constexpr std::uint32_t twobytes = 1u << 31;
+constexpr std::uint64_t shorttexts = 3ull << 62;
 
-// The plain texts of the wild forms (test 1) or of the sound forms (test 3).
+// The plain and anchored texts of the wild forms (test 1) or of the sound
+// forms (test 3).
 struct litindex {
   int single[256];          // smallest index of a one-byte text, or none
   pairent bypair[pairmax];  // longer texts by their first two bytes
   litent ents[patmax];      // by pair, each pair's in table order
   int anchfirst[257];       // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
   anchent anch[patmax];
-  bool anyanch;
+  bool any;                 // holds a text
+  bool anyanch;             // holds an anchored form
+};
+
+// The codes of the shape the scanner makes: a tree whose nodes are code
+// prefixes. Node 0 is a dead end; node 1 + L is the letter L.
+constexpr int codedigits = 6;
+constexpr int codenodemax = 27 + codedigits * patmax;
+
+struct codetree {
+  std::uint16_t child[codenodemax][codedigits];  // by digit 1 to 6; 0 for none
+  int own[codenodemax];                          // smallest index of the code ending here, or none
+  int nodes;
 };
 
 struct siment {
@@ -82,20 +99,14 @@ struct siment {
   int index;
 };
 
-// The pairs of blocks, as the places they cover (bit i for place i) and
-// the place past their last one: a skeleton of that length or more has them.
-struct blockpair {
-  unsigned places;
-  int need;
-};
-constexpr blockpair blockpairs[6] = {
-    {0x0F, 4}, {0x33, 6}, {0x43, 7}, {0x3C, 6}, {0x4C, 7}, {0x70, 7},
-};
+// The six pairs of blocks, and the skeleton length a skeleton must have to
+// hold both blocks of a pair.
+constexpr int blockneed[6] = {4, 6, 7, 6, 7, 7};
 
 constexpr int simslotmax = 16 * patmax;  // at most 6 keys a pattern, at most half full
 
 struct simindex {
-  std::uint64_t keys[simslotmax];     // block pair number + 1 << 56 | its bytes; 0 is an empty slot
+  std::uint64_t keys[simslotmax];     // see blockkey; 0 is an empty slot
   std::uint32_t buckets[simslotmax];  // first entry << 16 | count
   std::uint32_t slotmask;
   siment ents[6 * patmax];            // by key, each key's in table order
@@ -112,11 +123,12 @@ struct slowent {
 struct engine {
   const patrec* tab = nullptr;
   int count = 0;
-  std::uint8_t num[256] = {};     // number of each byte that a text has in its first three; 0 for none
-  std::uint32_t third[256] = {};  // the bit of each byte as a third byte
-  int nums = 1;                   // numbers given, 0 included
+  std::uint8_t num[256] = {};  // number of each byte that begins a text or follows its first; 0 for none
+  int nums = 1;                // numbers given, 0 included
   litindex wild;
-  litindex sound;
+  litindex sound;     // every sound text
+  litindex oddsound;  // the sound texts that the code tree does not hold
+  codetree codes;
   simindex sim;
   slowent slow[patmax];
   int slowcount = 0;
@@ -135,43 +147,50 @@ constexpr skipset skip;
 
 int pairof(unsigned a, unsigned b) { return eng.num[a] * eng.nums + eng.num[b]; }
 
+// The filter bit of a third and fourth byte (d is 0 past the text's end).
+std::uint64_t filterbit(unsigned c, unsigned d) { return 1ull << ((c + 11 * d) & 63); }
 
 std::uint64_t lowbytes(int n) { return (1ull << (8 * n)) - 1; }
 
-// The bytes of the skeleton places in a block pair, packed, the block pair's
-// number above them.
+// The key of block pair b of a skeleton: its number above the bytes of
+// its two blocks ({0,1}, {2,3}, {4,5}, {6}).
 std::uint64_t blockkey(std::uint64_t skel, int b) {
-  std::uint64_t key = static_cast<std::uint64_t>(b + 1) << 56;
-  int at = 0;
-  for (int i = 0; i < skelmax; ++i) {
-    if (blockpairs[b].places & (1u << i)) key |= ((skel >> (8 * i)) & 0xFF) << (8 * at++);
-  }
-  return key;
+  static constexpr int first[6] = {0, 0, 0, 1, 1, 2};
+  static constexpr int second[6] = {1, 2, 3, 2, 3, 3};
+  std::uint64_t lo = (skel >> (16 * first[b])) & 0xFFFF;
+  std::uint64_t hi = (skel >> (16 * second[b])) & 0xFFFF;
+  return static_cast<std::uint64_t>(b + 1) << 56 | hi << 16 | lo;
 }
 
 std::uint32_t slotof(std::uint64_t key) {
   return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & eng.sim.slotmask;
 }
 
+bool isupper(unsigned c) { return c >= 'A' && c <= 'Z'; }
+
+bool iscodedigit(unsigned c) { return c >= '1' && c <= '6'; }
+
 // ---- Deciding ----
 
-// Whether byte c is met for the first time; bytes below 0x80 are kept in
-// two words that stay in registers.
+// Whether byte c is met for the first time. The bytes 0x20 to 0x5F, which
+// hold the digits and the uppercase letters, are kept in one word that stays
+// in a register; the answer is used without a branch, since repeated letters
+// come at random and a branch on them cost 1.7 mispredictions a name.
 struct seenset {
-  std::uint64_t low = 0, mid = 0, high[2] = {0, 0};
+  std::uint64_t common = 0;
+  std::uint64_t other[4] = {0, 0, 0, 0};
   bool first(unsigned c) {
-    std::uint64_t bit = 1ull << (c & 63);
-    if (c >= 0x80) {
-      std::uint64_t& w = high[(c >> 6) & 1];
-      if (w & bit) return false;
-      w |= bit;
-      return true;
+    unsigned x = c - 0x20;
+    if (x < 64) {
+      std::uint64_t bit = 1ull << x;
+      bool fresh = (common & bit) == 0;
+      common |= bit;
+      return fresh;
     }
-    std::uint64_t upper = c >> 6;  // 0 or 1
-    if ((upper ? mid : low) & bit) return false;
-    low |= bit & (upper - 1);
-    mid |= bit & (0 - upper);
-    return true;
+    std::uint64_t bit = 1ull << (c & 63);
+    bool fresh = (other[c >> 6] & bit) == 0;
+    other[c >> 6] |= bit;
+    return fresh;
   }
 };
 
@@ -241,13 +260,48 @@ int litfind(const litindex& ix, const textview& v, const char* text, int best) {
   seenset seen;
   for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) {
     unsigned c = v.b[k];
-    if (!seen.first(c)) continue;
-    best = std::min(best, ix.single[c]);
+    bool fresh = seen.first(c);
+    best = std::min(best, fresh ? ix.single[c] : none);
     // Place k + 1 is at most the last "." and k + 2 at most the terminating
-    // zero; a text too long for its place is refused by its length.
+    // zero, after which nothing is read; a text too long for its place is
+    // refused by its length.
     const pairent& pair = ix.bypair[pairof(c, v.b[k + 1])];
-    if (pair.thirds & (eng.third[v.b[k + 2]] | twobytes)) best = pairfind(ix, pair, v, k, best);
+    unsigned c2 = v.b[k + 2];
+    unsigned c3 = v.b[std::min(k + 3, v.len)];
+    if (fresh && (pair.filter & (filterbit(c2, c3) | shorttexts)) != 0) best = pairfind(ix, pair, v, k, best);
   }
+  return best;
+}
+
+// The smallest index below best of a code in the tree that begins the name
+// code v (a letter, code digits and the last "."). The walk goes one step
+// a digit.
+int codefind(const textview& v, int best) {
+  const codetree& t = eng.codes;
+  int node = 1 + (v.b[0] - 'A');
+  best = std::min(best, t.own[node]);
+  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(v.lastdot - 1, codedigits);
+  for (std::ptrdiff_t j = 1; j <= digits && node != 0; ++j) {
+    node = t.child[node][v.b[j] - '1'];
+    best = std::min(best, t.own[node]);
+  }
+  return best;
+}
+
+// Whether the name code has the shape the scanner gives it: a letter, the
+// digits 1 to 6, and a "." at its end.
+bool canonical(const textview& v) {
+  if (v.len < 2 || !isupper(v.b[0]) || v.lastdot != v.len - 1) return false;
+  for (std::ptrdiff_t j = 1; j < v.lastdot; ++j)
+    if (!iscodedigit(v.b[j])) return false;
+  return true;
+}
+
+int soundfind(const char* namecode, int best) {
+  textview v = viewof(namecode);
+  if (!canonical(v)) return litfind(eng.sound, v, namecode, best);
+  best = codefind(v, best);
+  if (eng.oddsound.any) best = litfind(eng.oddsound, v, namecode, best);
   return best;
 }
 
@@ -282,7 +336,7 @@ int equalplaces(std::uint64_t a, int alen, std::uint64_t b, int blen) {
 int simfind(std::uint64_t skel, int len, int best) {
   const simindex& ix = eng.sim;
   for (int b = 0; b < 6; ++b) {
-    if (len < blockpairs[b].need) continue;
+    if (len < blockneed[b]) continue;
     std::uint64_t key = blockkey(skel, b);
     std::uint32_t s = slotof(key);
     while (ix.keys[s] != key && ix.keys[s] != 0) s = (s + 1) & ix.slotmask;
@@ -333,6 +387,15 @@ formfacts studyform(const char* form) {
   return f;
 }
 
+// Whether a plain sound text has the shape of the codes the tree holds: a
+// letter and up to six code digits.
+bool treeshape(const formfacts& f) {
+  if (f.how != shape::plain || !isupper(f.text[0]) || f.len > 1 + codedigits) return false;
+  for (int j = 1; j < f.len; ++j)
+    if (!iscodedigit(f.text[j])) return false;
+  return true;
+}
+
 // The skeleton of a wild form as the similarity test walks it: the bytes
 // outside the skip set before its first ".". Returns its length; the first
 // seven places go into skel.
@@ -364,7 +427,7 @@ patfacts study(const patrec& p) {
   if (p.sound[0] != '\0') in.sound = studyform(p.sound);
   for (const formfacts* f : {&in.wild, &in.sound}) {
     if (f->how == shape::plain)
-      for (int j = 0; j < f->len && j < 3; ++j) numberbyte(f->text[j]);
+      for (int j = 0; j < f->len && j < 2; ++j) numberbyte(f->text[j]);
   }
   // The similarity test needs a wild form of nine characters or more and
   // five skeleton places.
@@ -373,7 +436,7 @@ patfacts study(const patrec& p) {
   return in;
 }
 
-// The forms of one kind (wild or sound) gathered while reading the table.
+// The forms of one kind gathered while reading the table.
 struct litbuild {
   struct text {
     int pair;
@@ -385,16 +448,17 @@ struct litbuild {
   int anchn = 0;
 };
 
-void litclear(litindex& ix, int pairs) {
+void litclear(litindex& ix, litbuild& lb, int pairs) {
   std::fill(std::begin(ix.single), std::end(ix.single), none);
   std::memset(ix.bypair, 0, static_cast<std::size_t>(pairs) * sizeof ix.bypair[0]);
   std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
+  ix.any = false;
+  lb.textn = lb.anchn = 0;
 }
 
-// Gathers form (of pattern i); returns false when only the matcher can
-// test it.
-bool gather(litindex& ix, litbuild& lb, const formfacts& f, const char* form, int i) {
-  if (f.how == shape::other) return false;
+// Gathers form (of pattern i), found plain or anchored as f says.
+void gather(litindex& ix, litbuild& lb, const formfacts& f, const char* form, int i) {
+  ix.any = true;
   if (f.how == shape::anchored) {
     lb.anch[lb.anchn] = {i, form + 2};
     lb.anchbyte[lb.anchn++] = static_cast<unsigned char>(form[1]);
@@ -406,9 +470,8 @@ bool gather(litindex& ix, litbuild& lb, const formfacts& f, const char* form, in
     std::memset(&mask, 0xFF, static_cast<std::size_t>(f.len));
     int pair = pairof(f.text[0], f.text[1]);
     lb.texts[lb.textn++] = {pair, {text, mask, f.len, i}};
-    ix.bypair[pair].thirds |= f.len == 2 ? twobytes : eng.third[f.text[2]];
+    ix.bypair[pair].filter |= f.len <= 3 ? shorttexts : filterbit(f.text[2], f.text[3]);
   }
-  return true;
 }
 
 // Files the gathered texts by pair and the anchored forms by first byte,
@@ -428,6 +491,28 @@ void litfile(litindex& ix, litbuild& lb) {
   std::copy(ix.anchfirst, ix.anchfirst + 256, next);
   for (int a = 0; a < lb.anchn; ++a) ix.anch[next[lb.anchbyte[a]]++] = lb.anch[a];
   ix.anyanch = lb.anchn > 0;
+}
+
+void codeclear() {
+  codetree& t = eng.codes;
+  t.nodes = 27;
+  std::memset(t.child, 0, sizeof t.child[0] * 27);
+  std::fill(t.own, t.own + 27, none);
+}
+
+void codeadd(const formfacts& f, int i) {
+  codetree& t = eng.codes;
+  int node = 1 + (f.text[0] - 'A');
+  for (int j = 1; j < f.len; ++j) {
+    std::uint16_t& next = t.child[node][f.text[j] - '1'];
+    if (next == 0) {
+      next = static_cast<std::uint16_t>(t.nodes);
+      std::memset(t.child[t.nodes], 0, sizeof t.child[0]);
+      t.own[t.nodes++] = none;
+    }
+    node = next;
+  }
+  t.own[node] = std::min(t.own[node], i);
 }
 
 struct simkey {
@@ -459,7 +544,7 @@ void simfile(simkey* keys, int n) {
 
 void buildengine(const patrec* tab, int count) {
   static patfacts facts[patmax];
-  static litbuild wildb, soundb;
+  static litbuild wildb, soundb, oddb;
   static simkey simkeys[6 * patmax];
 
   eng.tab = tab;
@@ -468,30 +553,46 @@ void buildengine(const patrec* tab, int count) {
   std::fill(std::begin(eng.num), std::end(eng.num), 0);
   eng.nums = 1;
   for (int i = 0; i < eng.count; ++i) facts[i] = study(tab[i]);
-  for (int c = 0; c < 256; ++c) eng.third[c] = 1u << (eng.num[c] % 31);
 
   // Only the pairs of numbered bytes are ever looked at.
   int pairs = eng.nums * eng.nums;
-  litclear(eng.wild, pairs);
-  litclear(eng.sound, pairs);
-  wildb.textn = wildb.anchn = soundb.textn = soundb.anchn = 0;
+  litclear(eng.wild, wildb, pairs);
+  litclear(eng.sound, soundb, pairs);
+  litclear(eng.oddsound, oddb, pairs);
+  codeclear();
   int simn = 0;
   for (int i = 0; i < eng.count; ++i) {
     const patfacts& in = facts[i];
     int tests = 0;
-    if (!gather(eng.wild, wildb, in.wild, tab[i].wild, i)) tests |= 1 << 1;
+    if (in.wild.how != shape::other) {
+      gather(eng.wild, wildb, in.wild, tab[i].wild, i);
+    } else {
+      tests |= 1 << 1;
+    }
     if (in.sklen > skelmax) {
       tests |= 1 << 2;
     } else if (in.sklen >= 5) {
       for (int b = 0; b < 6; ++b)
-        if (in.sklen >= blockpairs[b].need) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
+        if (in.sklen >= blockneed[b]) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
     }
     // An empty sound form never hits.
-    if (tab[i].sound[0] != '\0' && !gather(eng.sound, soundb, in.sound, tab[i].sound, i)) tests |= 1 << 3;
+    if (tab[i].sound[0] != '\0') {
+      if (in.sound.how == shape::other) {
+        tests |= 1 << 3;
+      } else {
+        gather(eng.sound, soundb, in.sound, tab[i].sound, i);
+        if (treeshape(in.sound)) {
+          codeadd(in.sound, i);
+        } else {
+          gather(eng.oddsound, oddb, in.sound, tab[i].sound, i);
+        }
+      }
+    }
     if (tests != 0) eng.slow[eng.slowcount++] = {i, tests};
   }
   litfile(eng.wild, wildb);
   litfile(eng.sound, soundb);
+  litfile(eng.oddsound, oddb);
   simfile(simkeys, simn);
 }
 
@@ -513,7 +614,7 @@ hit decidefast(const char* name, const char* namecode, int level) {
   }
   if (level == 3 && namecode != nullptr) {
     int bound = best == none ? none : best / 4;
-    i = litfind(eng.sound, viewof(namecode), namecode, bound);
+    i = soundfind(namecode, bound);
     if (i < bound) best = i * 4 + 3;
   }
 
