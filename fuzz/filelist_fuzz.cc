@@ -17,6 +17,7 @@
 #include "lists/patterns.h"
 #include "platform/fault.h"
 #include "platform/output.h"
+#include "scan/engine.h"
 #include "scan/reporthit.h"
 #include "scan/scanlist.h"
 
@@ -46,6 +47,7 @@ void loadtables() {
   fault f;
   if (!loadexts(exts.path.c_str(), true, f)) std::abort();
   if (!loadpatterns(pats.path.c_str(), 3, true, f)) std::abort();
+  buildengine(pattab, patcount);
 }
 
 // A byte a terminal acts on, other than the tab and the line ends that the

@@ -13,6 +13,7 @@
 #include "run/endrun.h"
 #include "run/options.h"
 #include "run/selfcheck.h"
+#include "scan/engine.h"
 #include "scan/scanlist.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
 
   fault f;
   if (!loadpatterns(s.patfile.c_str(), s.level, s.verbose, f)) endrun(f);
+  buildengine(pattab, patcount);
   selfcheck(argc > 0 ? argv[0] : "");
   if (!ttyout) conprint("\rWait please ... Amount of warnings sent :\r\n0");
   walk(s);

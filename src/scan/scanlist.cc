@@ -14,7 +14,7 @@
 #include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "scan/decide.h"
+#include "scan/engine.h"
 #include "scan/reporthit.h"
 
 namespace {
@@ -97,7 +97,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
     makenamecode(name, namelen, code);
     namecode = code;
   }
-  hit h = decide(pattab, patcount, name, namecode, conf.level);
+  hit h = decidefast(name, namecode, conf.level);
   if (h.index < 0) return true;
   return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f);
 }
