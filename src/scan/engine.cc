@@ -2,9 +2,10 @@
 // pattern; here each test becomes a few table look-ups per name:
 //  - test 1: the wild form "*P*.*" of a plain P (no "*", "?" or "[")
 //    matches exactly when P stands at the first occurrence of its first
-//    byte in the name and a "." follows after it. So only the first
-//    occurrence of each byte is looked at, and only the texts filed under
-//    the pair of bytes found there are compared. A form whose P begins with
+//    byte in the name and a "." follows after it. All plain texts are
+//    sought at once by one automaton (Aho-Corasick, its table complete, so a
+//    byte costs one look-up); the rare place where one ends is then checked
+//    exactly, the first occurrence included. A form whose P begins with
 //    another literal is bound to that literal's first occurrence too, and
 //    only the rest of it goes through smatch there;
 //  - test 2: five equal places out of at most seven leave at most two
@@ -22,9 +23,10 @@
 // while they can still beat the best hit found so far.
 //
 // Measured on generated names (one in a thousand built from a pattern) and
-// 1023 patterns, level 3, one name: the straight loop 33 us; this index with
-// hashed texts 230 ns; texts filed by byte pair, a two-byte filter and the
-// code tree 60 ns.
+// 1023 patterns, one name at level 3: the straight loop 33 us, 2900
+// instructions; this index with hashed texts 230 ns; with texts filed by
+// byte pair and the code tree 60 ns, 840 instructions; with the automaton
+// 400 instructions.
 #include "scan/engine.h"
 
 #include <algorithm>
@@ -32,7 +34,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "match/similar.h"
 #include "match/smatch.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr int none = INT_MAX;  // no pattern found
 constexpr int textmax = 7;     // longest plain text indexed
 constexpr int skelmax = 7;     // longest skeleton indexed
-constexpr int pairmax = 256 * 256;
 
 // A form bound to the first occurrence of its first byte; rest is what
 // follows that byte in the form.
@@ -51,35 +51,35 @@ struct anchent {
   const char* rest;
 };
 
-// A plain text of two to seven bytes, as memory holds it, and the mask of
-// its bytes: it stands at a place whose window agrees under the mask.
+// A plain text of one to seven bytes; next chains the texts that end at the
+// same state.
 struct litent {
-  std::uint64_t text;
-  std::uint64_t mask;
+  unsigned char text[textmax];
   int len;
   int index;
+  int next;
 };
 
-// The texts that begin with one pair of bytes: where they are filed, and a
-// filter of their third and fourth bytes (one bit each, see filterbit), with
-// the top bits for texts of two or three bytes, which pass it always.
-struct pairent {
-  std::uint64_t filter;
-  std::uint32_t bucket;  // first entry << 16 | count
-};
-
-constexpr std::uint64_t shorttexts = 3ull << 62;
+// The automaton's bytes are folded into classes: 0 for a byte that no text
+// holds, up to 63 others. A state's row holds the next state for every
+// class; the top bit of an entry marks a state where some text may end.
+constexpr int classes = 64;
+constexpr int statemax = 1 + textmax * patmax;
+constexpr std::uint16_t endmark = 0x8000;
 
 // The plain and anchored texts of the wild forms (test 1) or of the sound
 // forms (test 3).
 struct litindex {
-  int single[256];          // smallest index of a one-byte text, or none
-  pairent bypair[pairmax];  // longer texts by their first two bytes
-  litent ents[patmax];      // by pair, each pair's in table order
-  int anchfirst[257];       // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
+  std::uint8_t cls[256];
+  std::uint16_t next[statemax * classes];
+  int ends[statemax];  // the first text that ends at the state, or -1
+  int more[statemax];  // the nearest shorter state, reached by failing, where texts end; or -1
+  litent texts[patmax];
+  int textn;
+  int anchfirst[257];  // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
   anchent anch[patmax];
-  bool any;                 // holds a text
-  bool anyanch;             // holds an anchored form
+  bool any;            // holds a text
+  bool anyanch;        // holds an anchored form
 };
 
 // The codes of the shape the scanner makes: a tree whose nodes are code
@@ -99,13 +99,21 @@ struct siment {
   int index;
 };
 
-// The six pairs of blocks, and the skeleton length a skeleton must have to
-// hold both blocks of a pair.
-constexpr int blockneed[6] = {4, 6, 7, 6, 7, 7};
+// The six pairs of blocks ({0,1}, {2,3}, {4,5}, {6}, numbered 0 to 3), in
+// the order of the skeleton length that holds both: a skeleton of 5 places
+// holds the first pair, of 6 the first three, of 7 all six.
+constexpr int blockfirst[6] = {0, 0, 1, 0, 1, 2};
+constexpr int blocksecond[6] = {1, 2, 2, 3, 3, 3};
+constexpr int blockpairsof[skelmax + 1] = {0, 0, 0, 0, 1, 1, 3, 6};
 
 constexpr int simslotmax = 16 * patmax;  // at most 6 keys a pattern, at most half full
 
+// Most keys of a name are held by no pattern; a bit per hashed key tells
+// so without a probe of the hash, whose collisions cost a misprediction.
+constexpr int simfilterbits = 16;
+
 struct simindex {
+  std::uint64_t filter[(1 << simfilterbits) / 64];
   std::uint64_t keys[simslotmax];     // see blockkey; 0 is an empty slot
   std::uint32_t buckets[simslotmax];  // first entry << 16 | count
   std::uint32_t slotmask;
@@ -118,13 +126,9 @@ struct slowent {
   int tests;  // bit t set: test t
 };
 
-// The pair tables are indexed by dense numbers of the bytes that the
-// patterns use, so the part that a name touches stays small and in the cache.
 struct engine {
   const patrec* tab = nullptr;
   int count = 0;
-  std::uint8_t num[256] = {};  // number of each byte that begins a text or follows its first; 0 for none
-  int nums = 1;                // numbers given, 0 included
   litindex wild;
   litindex sound;     // every sound text
   litindex oddsound;  // the sound texts that the code tree does not hold
@@ -145,26 +149,24 @@ struct skipset {
 };
 constexpr skipset skip;
 
-int pairof(unsigned a, unsigned b) { return eng.num[a] * eng.nums + eng.num[b]; }
-
-// The filter bit of a third and fourth byte (d is 0 past the text's end).
-std::uint64_t filterbit(unsigned c, unsigned d) { return 1ull << ((c + 11 * d) & 63); }
-
 std::uint64_t lowbytes(int n) { return (1ull << (8 * n)) - 1; }
 
 // The key of block pair b of a skeleton: its number above the bytes of
 // its two blocks ({0,1}, {2,3}, {4,5}, {6}).
 std::uint64_t blockkey(std::uint64_t skel, int b) {
-  static constexpr int first[6] = {0, 0, 0, 1, 1, 2};
-  static constexpr int second[6] = {1, 2, 3, 2, 3, 3};
-  std::uint64_t lo = (skel >> (16 * first[b])) & 0xFFFF;
-  std::uint64_t hi = (skel >> (16 * second[b])) & 0xFFFF;
+  std::uint64_t lo = (skel >> (16 * blockfirst[b])) & 0xFFFF;
+  std::uint64_t hi = (skel >> (16 * blocksecond[b])) & 0xFFFF;
   return static_cast<std::uint64_t>(b + 1) << 56 | hi << 16 | lo;
 }
 
+std::uint64_t keyhash(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+
 std::uint32_t slotof(std::uint64_t key) {
-  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & eng.sim.slotmask;
+  return static_cast<std::uint32_t>(keyhash(key) >> 40) & eng.sim.slotmask;
 }
+
+// The filter bit of a key: its word and its bit in the word.
+std::uint32_t filterof(std::uint64_t key) { return static_cast<std::uint32_t>(keyhash(key) >> (64 - simfilterbits)); }
 
 bool isupper(unsigned c) { return c >= 'A' && c <= 'Z'; }
 
@@ -195,9 +197,8 @@ struct seenset {
 };
 
 // A name or a name code with its length and its last ".". It is read in
-// place: a copy with zero bytes after it would spare the bounds test of
-// window, but reading bytes back from a copy just made stalls, which cost
-// 30 ns a name.
+// place: reading bytes back from a copy just made stalls, which cost 30 ns
+// a name.
 struct textview {
   const unsigned char* b;
   std::ptrdiff_t len;
@@ -208,18 +209,9 @@ textview viewof(const char* text) {
   textview v;
   v.b = reinterpret_cast<const unsigned char*>(text);
   v.len = static_cast<std::ptrdiff_t>(std::strlen(text));
-  v.lastdot = v.len - 1;
-  while (v.lastdot >= 0 && v.b[v.lastdot] != '.') --v.lastdot;
+  const char* dot = std::strrchr(text, '.');
+  v.lastdot = dot != nullptr ? dot - text : -1;
   return v;
-}
-
-// The eight bytes from place k on as memory holds them, zero bytes past the
-// end: no byte after the terminating zero is read.
-std::uint64_t window(const textview& v, std::ptrdiff_t k) {
-  std::uint64_t w = 0;
-  std::size_t n = v.len + 1 - k >= 8 ? 8 : static_cast<std::size_t>(v.len - k);
-  std::memcpy(&w, v.b + k, n);
-  return w;
 }
 
 // The smallest index below best of an anchored form that matches the text:
@@ -240,69 +232,55 @@ int anchfind(const litindex& ix, const textview& v, const char* text, int best) 
   return best;
 }
 
-// The smallest index below best of the texts filed under pair that stand
-// at place k, with room bytes before the last ".".
-int pairfind(const litindex& ix, const pairent& pair, const textview& v, std::ptrdiff_t k, int best) {
-  std::ptrdiff_t room = v.lastdot - k;
-  std::uint64_t w = window(v, k);
-  const litent* e = ix.ents + (pair.bucket >> 16);
-  for (const litent* last = e + (pair.bucket & 0xFFFF); e < last && e->index < best; ++e) {
-    if (e->len <= room && (w & e->mask) == e->text) return e->index;
+// The smallest index below best of the texts that end at state after place
+// k: each must stand there and begin at the first occurrence of its first
+// byte.
+int endfind(const litindex& ix, int state, const textview& v, std::ptrdiff_t k, int best) {
+  for (; state >= 0; state = ix.more[state]) {
+    for (int t = ix.ends[state]; t >= 0; t = ix.texts[t].next) {
+      const litent& e = ix.texts[t];
+      std::ptrdiff_t start = k + 1 - e.len;
+      if (e.index < best && std::memcmp(v.b + start, e.text, static_cast<std::size_t>(e.len)) == 0 &&
+          std::memchr(v.b, e.text[0], static_cast<std::size_t>(start)) == nullptr)
+        best = e.index;
+    }
   }
   return best;
 }
 
-// The smallest index below best of a form that matches the text. Only the
-// first occurrence of each byte can start a hit, and a plain text must end
-// at or before the last ".", so only the places before it are looked at.
+// The smallest index below best of a form that matches the text. A plain
+// text must end at or before the last ".", so only the places before it are
+// fed to the automaton.
 int litfind(const litindex& ix, const textview& v, const char* text, int best) {
   if (ix.anyanch) best = anchfind(ix, v, text, best);
-  seenset seen;
+  unsigned state = 0;
   for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) {
-    unsigned c = v.b[k];
-    bool fresh = seen.first(c);
-    best = std::min(best, fresh ? ix.single[c] : none);
-    // Place k + 1 is at most the last "." and k + 2 at most the terminating
-    // zero, after which nothing is read; a text too long for its place is
-    // refused by its length.
-    const pairent& pair = ix.bypair[pairof(c, v.b[k + 1])];
-    unsigned c2 = v.b[k + 2];
-    unsigned c3 = v.b[std::min(k + 3, v.len)];
-    if (fresh && (pair.filter & (filterbit(c2, c3) | shorttexts)) != 0) best = pairfind(ix, pair, v, k, best);
+    state = ix.next[(state & ~endmark) * classes + ix.cls[v.b[k]]];
+    if (state & endmark) best = endfind(ix, static_cast<int>(state & ~endmark), v, k, best);
   }
   return best;
 }
 
-// The smallest index below best of a code in the tree that begins the name
-// code v (a letter, code digits and the last "."). The walk goes one step
-// a digit.
-int codefind(const textview& v, int best) {
-  const codetree& t = eng.codes;
-  int node = 1 + (v.b[0] - 'A');
-  best = std::min(best, t.own[node]);
-  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(v.lastdot - 1, codedigits);
-  for (std::ptrdiff_t j = 1; j <= digits && node != 0; ++j) {
-    node = t.child[node][v.b[j] - '1'];
-    best = std::min(best, t.own[node]);
-  }
-  return best;
-}
-
-// Whether the name code has the shape the scanner gives it: a letter, the
-// digits 1 to 6, and a "." at its end.
-bool canonical(const textview& v) {
-  if (v.len < 2 || !isupper(v.b[0]) || v.lastdot != v.len - 1) return false;
-  for (std::ptrdiff_t j = 1; j < v.lastdot; ++j)
-    if (!iscodedigit(v.b[j])) return false;
-  return true;
-}
-
+// The smallest index below best of a sound form that matches the name code.
+// A name code of the shape the scanner makes (a letter, the digits 1 to 6,
+// a "." at its end) walks the code tree, one step a digit, and meets the
+// other forms in their own index; any other name code meets every form.
 int soundfind(const char* namecode, int best) {
-  textview v = viewof(namecode);
-  if (!canonical(v)) return litfind(eng.sound, v, namecode, best);
-  best = codefind(v, best);
-  if (eng.oddsound.any) best = litfind(eng.oddsound, v, namecode, best);
-  return best;
+  const codetree& t = eng.codes;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(namecode);
+  if (isupper(b[0])) {
+    int node = 1 + (b[0] - 'A');
+    int found = std::min(best, t.own[node]);
+    std::ptrdiff_t j = 1;
+    // Past the tree's depth the walk stays at the dead end, node 0.
+    for (; iscodedigit(b[j]); ++j) {
+      node = t.child[node][b[j] - '1'];
+      found = std::min(found, t.own[node]);
+    }
+    if (b[j] == '.' && b[j + 1] == '\0')
+      return eng.oddsound.any ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
+  }
+  return litfind(eng.sound, viewof(namecode), namecode, best);
 }
 
 // The first seven places of the name's skeleton: the bytes outside the skip
@@ -335,9 +313,10 @@ int equalplaces(std::uint64_t a, int alen, std::uint64_t b, int blen) {
 // skeleton has five places or more.
 int simfind(std::uint64_t skel, int len, int best) {
   const simindex& ix = eng.sim;
-  for (int b = 0; b < 6; ++b) {
-    if (len < blockneed[b]) continue;
+  for (int b = 0; b < blockpairsof[len]; ++b) {
     std::uint64_t key = blockkey(skel, b);
+    std::uint32_t f = filterof(key);
+    if (!((ix.filter[f >> 6] >> (f & 63)) & 1)) continue;
     std::uint32_t s = slotof(key);
     while (ix.keys[s] != key && ix.keys[s] != 0) s = (s + 1) & ix.slotmask;
     if (ix.keys[s] == 0) continue;
@@ -417,18 +396,10 @@ struct patfacts {
   int sklen;  // 0 when the similarity test can never hit
 };
 
-void numberbyte(unsigned c) {
-  if (eng.num[c] == 0) eng.num[c] = static_cast<std::uint8_t>(eng.nums++);
-}
-
 patfacts study(const patrec& p) {
   patfacts in{};
   in.wild = studyform(p.wild);
   if (p.sound[0] != '\0') in.sound = studyform(p.sound);
-  for (const formfacts* f : {&in.wild, &in.sound}) {
-    if (f->how == shape::plain)
-      for (int j = 0; j < f->len && j < 2; ++j) numberbyte(f->text[j]);
-  }
   // The similarity test needs a wild form of nine characters or more and
   // five skeleton places.
   int len = wildskel(p.wild, in.skel);
@@ -436,61 +407,104 @@ patfacts study(const patrec& p) {
   return in;
 }
 
-// The forms of one kind gathered while reading the table.
-struct litbuild {
-  struct text {
-    int pair;
-    litent ent;
-  } texts[patmax];
-  int textn = 0;
+// The anchored forms of one kind gathered while reading the table.
+struct anchbuild {
   anchent anch[patmax];
-  unsigned char anchbyte[patmax];
-  int anchn = 0;
+  unsigned char byte[patmax];
+  int n = 0;
 };
 
-void litclear(litindex& ix, litbuild& lb, int pairs) {
-  std::fill(std::begin(ix.single), std::end(ix.single), none);
-  std::memset(ix.bypair, 0, static_cast<std::size_t>(pairs) * sizeof ix.bypair[0]);
-  std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
+void litclear(litindex& ix, anchbuild& ab) {
+  ix.textn = 0;
   ix.any = false;
-  lb.textn = lb.anchn = 0;
+  std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
+  ab.n = 0;
 }
 
 // Gathers form (of pattern i), found plain or anchored as f says.
-void gather(litindex& ix, litbuild& lb, const formfacts& f, const char* form, int i) {
+void gather(litindex& ix, anchbuild& ab, const formfacts& f, const char* form, int i) {
   ix.any = true;
   if (f.how == shape::anchored) {
-    lb.anch[lb.anchn] = {i, form + 2};
-    lb.anchbyte[lb.anchn++] = static_cast<unsigned char>(form[1]);
-  } else if (f.len == 1) {
-    ix.single[f.text[0]] = std::min(ix.single[f.text[0]], i);
-  } else {
-    std::uint64_t text = 0, mask = 0;
-    std::memcpy(&text, f.text, static_cast<std::size_t>(f.len));
-    std::memset(&mask, 0xFF, static_cast<std::size_t>(f.len));
-    int pair = pairof(f.text[0], f.text[1]);
-    lb.texts[lb.textn++] = {pair, {text, mask, f.len, i}};
-    ix.bypair[pair].filter |= f.len <= 3 ? shorttexts : filterbit(f.text[2], f.text[3]);
+    ab.anch[ab.n] = {i, form + 2};
+    ab.byte[ab.n++] = static_cast<unsigned char>(form[1]);
+    return;
+  }
+  litent& e = ix.texts[ix.textn++];
+  std::memcpy(e.text, f.text, static_cast<std::size_t>(f.len));
+  e.len = f.len;
+  e.index = i;
+  e.next = -1;
+}
+
+// A new state with every entry of its row unset (0: the start state is
+// never a next state in the tree of texts).
+int newstate(litindex& ix, int& states) {
+  std::memset(ix.next + states * classes, 0, classes * sizeof ix.next[0]);
+  ix.ends[states] = -1;
+  return states++;
+}
+
+// Builds the automaton over the gathered texts: the tree of their class
+// strings, then, breadth first, the state reached by failing and the full
+// row of every state, then the marks of the states where texts end.
+void buildauto(litindex& ix) {
+  static int fail[statemax], queue[statemax];
+  std::fill(std::begin(ix.cls), std::end(ix.cls), 0);
+  int distinct = 0;
+  for (int t = 0; t < ix.textn; ++t) {
+    for (int j = 0; j < ix.texts[t].len; ++j) {
+      std::uint8_t& c = ix.cls[ix.texts[t].text[j]];
+      if (c == 0) c = static_cast<std::uint8_t>(1 + distinct++ % (classes - 1));
+    }
+  }
+  int states = 0;
+  newstate(ix, states);
+  for (int t = 0; t < ix.textn; ++t) {
+    litent& e = ix.texts[t];
+    int state = 0;
+    for (int j = 0; j < e.len; ++j) {
+      std::uint16_t& to = ix.next[state * classes + ix.cls[e.text[j]]];
+      if (to == 0) to = static_cast<std::uint16_t>(newstate(ix, states));
+      state = to;
+    }
+    e.next = ix.ends[state];
+    ix.ends[state] = t;
+  }
+  int head = 0, tail = 0;
+  ix.more[0] = -1;
+  fail[0] = 0;
+  for (int c = 0; c < classes; ++c)
+    if (ix.next[c] != 0) fail[queue[tail++] = ix.next[c]] = 0;
+  while (head < tail) {
+    int u = queue[head++];
+    int f = fail[u];
+    ix.more[u] = ix.ends[f] >= 0 ? f : ix.more[f];
+    for (int c = 0; c < classes; ++c) {
+      std::uint16_t& to = ix.next[u * classes + c];
+      if (to != 0) {
+        fail[to] = ix.next[f * classes + c];
+        queue[tail++] = to;
+      } else {
+        to = ix.next[f * classes + c];
+      }
+    }
+  }
+  for (int i = 0; i < states * classes; ++i) {
+    int to = ix.next[i];
+    if (ix.ends[to] >= 0 || ix.more[to] >= 0) ix.next[i] = static_cast<std::uint16_t>(to | endmark);
   }
 }
 
-// Files the gathered texts by pair and the anchored forms by first byte,
-// each in table order.
-void litfile(litindex& ix, litbuild& lb) {
-  using text = litbuild::text;
-  std::stable_sort(lb.texts, lb.texts + lb.textn, [](const text& a, const text& b) { return a.pair < b.pair; });
-  for (int a = 0; a < lb.textn;) {
-    int b = a;
-    for (; b < lb.textn && lb.texts[b].pair == lb.texts[a].pair; ++b) ix.ents[b] = lb.texts[b].ent;
-    ix.bypair[lb.texts[a].pair].bucket = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b - a);
-    a = b;
-  }
-  for (int a = 0; a < lb.anchn; ++a) ++ix.anchfirst[lb.anchbyte[a] + 1];
+// Builds the automaton and files the anchored forms by first byte, each
+// byte's in table order.
+void litfile(litindex& ix, const anchbuild& ab) {
+  buildauto(ix);
+  for (int a = 0; a < ab.n; ++a) ++ix.anchfirst[ab.byte[a] + 1];
   for (int c = 0; c < 256; ++c) ix.anchfirst[c + 1] += ix.anchfirst[c];
   int next[256];
   std::copy(ix.anchfirst, ix.anchfirst + 256, next);
-  for (int a = 0; a < lb.anchn; ++a) ix.anch[next[lb.anchbyte[a]]++] = lb.anch[a];
-  ix.anyanch = lb.anchn > 0;
+  for (int a = 0; a < ab.n; ++a) ix.anch[next[ab.byte[a]]++] = ab.anch[a];
+  ix.anyanch = ab.n > 0;
 }
 
 void codeclear() {
@@ -528,6 +542,11 @@ void simfile(simkey* keys, int n) {
   while (slots < 2u * static_cast<std::uint32_t>(n)) slots *= 2;
   ix.slotmask = slots - 1;
   std::memset(ix.keys, 0, slots * sizeof ix.keys[0]);
+  std::memset(ix.filter, 0, sizeof ix.filter);
+  for (int a = 0; a < n; ++a) {
+    std::uint32_t f = filterof(keys[a].key);
+    ix.filter[f >> 6] |= 1ull << (f & 63);
+  }
   std::stable_sort(keys, keys + n, [](const simkey& a, const simkey& b) { return a.key < b.key; });
   for (int a = 0; a < n;) {
     int b = a;
@@ -544,21 +563,17 @@ void simfile(simkey* keys, int n) {
 
 void buildengine(const patrec* tab, int count) {
   static patfacts facts[patmax];
-  static litbuild wildb, soundb, oddb;
+  static anchbuild wildb, soundb, oddb;
   static simkey simkeys[6 * patmax];
 
   eng.tab = tab;
   eng.count = std::clamp(count, 0, patmax);
   eng.slowcount = 0;
-  std::fill(std::begin(eng.num), std::end(eng.num), 0);
-  eng.nums = 1;
   for (int i = 0; i < eng.count; ++i) facts[i] = study(tab[i]);
 
-  // Only the pairs of numbered bytes are ever looked at.
-  int pairs = eng.nums * eng.nums;
-  litclear(eng.wild, wildb, pairs);
-  litclear(eng.sound, soundb, pairs);
-  litclear(eng.oddsound, oddb, pairs);
+  litclear(eng.wild, wildb);
+  litclear(eng.sound, soundb);
+  litclear(eng.oddsound, oddb);
   codeclear();
   int simn = 0;
   for (int i = 0; i < eng.count; ++i) {
@@ -572,8 +587,7 @@ void buildengine(const patrec* tab, int count) {
     if (in.sklen > skelmax) {
       tests |= 1 << 2;
     } else if (in.sklen >= 5) {
-      for (int b = 0; b < 6; ++b)
-        if (in.sklen >= blockneed[b]) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
+      for (int b = 0; b < blockpairsof[in.sklen]; ++b) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
     }
     // An empty sound form never hits.
     if (tab[i].sound[0] != '\0') {
