@@ -1,32 +1,7 @@
-// The indexed decision. The straight loop runs the matchers against every
-// pattern; here each test becomes a few table look-ups per name:
-//  - test 1: the wild form "*P*.*" of a plain P (no "*", "?" or "[")
-//    matches exactly when P stands at the first occurrence of its first
-//    byte in the name and a "." follows after it. All plain texts are
-//    sought at once by one automaton (Aho-Corasick, its table complete, so a
-//    byte costs one look-up); the rare place where one ends is then checked
-//    exactly, the first occurrence included. A form whose P begins with
-//    another literal is bound to that literal's first occurrence too, and
-//    only the rest of it goes through smatch there;
-//  - test 2: five equal places out of at most seven leave at most two
-//    unequal ones (a place past the shorter skeleton counts as unequal).
-//    Cut the seven places into the blocks {0,1}, {2,3}, {4,5}, {6}: two
-//    blocks at least agree whole. Each pattern is filed under every pair of
-//    its blocks, and the few patterns found under the name's block pairs
-//    are counted exactly;
-//  - test 3: the sound form "*CODE*.*" is found in the name code as P is
-//    found in the name. A name code as the scanner makes it (a letter, the
-//    digits 1 to 6, a ".") holds its only letter first, so a code of the
-//    same shape hits exactly when it begins the name code: those codes are
-//    kept in a tree walked once along the name code.
-// Forms of any other shape go through the matchers, in table order, and only
-// while they can still beat the best hit found so far.
-//
-// Measured on generated names (one in a thousand built from a pattern) and
-// 1023 patterns, one name at level 3: the straight loop 33 us, 2900
-// instructions; this index with hashed texts 230 ns; with texts filed by
-// byte pair and the code tree 60 ns, 840 instructions; with the automaton
-// 400 instructions.
+// The indexed decision: an index over the pattern table, built once after
+// loading, that gives a listed name the same first hit as the straight loop
+// (the same pattern, the same test) with a few table look-ups instead of
+// running the matchers against every pattern.
 #include "scan/engine.h"
 
 #include <algorithm>
@@ -165,7 +140,7 @@ std::uint32_t slotof(std::uint64_t key) {
   return static_cast<std::uint32_t>(keyhash(key) >> 40) & eng.sim.slotmask;
 }
 
-// The filter bit of a key: its word and its bit in the word.
+// The number of a key's bit in the filter.
 std::uint32_t filterof(std::uint64_t key) { return static_cast<std::uint32_t>(keyhash(key) >> (64 - simfilterbits)); }
 
 bool isupper(unsigned c) { return c >= 'A' && c <= 'Z'; }
@@ -174,24 +149,13 @@ bool iscodedigit(unsigned c) { return c >= '1' && c <= '6'; }
 
 // ---- Deciding ----
 
-// Whether byte c is met for the first time. The bytes 0x20 to 0x5F, which
-// hold the digits and the uppercase letters, are kept in one word that stays
-// in a register; the answer is used without a branch, since repeated letters
-// come at random and a branch on them cost 1.7 mispredictions a name.
+// Whether byte c is met for the first time.
 struct seenset {
-  std::uint64_t common = 0;
-  std::uint64_t other[4] = {0, 0, 0, 0};
+  std::uint64_t words[4] = {0, 0, 0, 0};
   bool first(unsigned c) {
-    unsigned x = c - 0x20;
-    if (x < 64) {
-      std::uint64_t bit = 1ull << x;
-      bool fresh = (common & bit) == 0;
-      common |= bit;
-      return fresh;
-    }
     std::uint64_t bit = 1ull << (c & 63);
-    bool fresh = (other[c >> 6] & bit) == 0;
-    other[c >> 6] |= bit;
+    bool fresh = (words[c >> 6] & bit) == 0;
+    words[c >> 6] |= bit;
     return fresh;
   }
 };
@@ -213,6 +177,16 @@ textview viewof(const char* text) {
   v.lastdot = dot != nullptr ? dot - text : -1;
   return v;
 }
+
+// Test 1: the wild form "*P*.*" of a plain P (no "*", "?" or "[") matches
+// exactly when P stands at the first occurrence of its first byte in the
+// name and a "." follows after it. All plain texts are sought at once by one
+// automaton (Aho-Corasick, its table complete, so a byte costs one look-up);
+// the rare place where one ends is then checked exactly, the first
+// occurrence included. A form whose P begins with another literal is bound
+// to that literal's first occurrence too, and only the rest of it goes
+// through smatch there. Test 3 finds the sound form "*CODE*.*" in the name
+// code the same way.
 
 // The smallest index below best of an anchored form that matches the text:
 // the rest of the form must match from just after the first occurrence of
@@ -263,8 +237,10 @@ int litfind(const litindex& ix, const textview& v, const char* text, int best) {
 
 // The smallest index below best of a sound form that matches the name code.
 // A name code of the shape the scanner makes (a letter, the digits 1 to 6,
-// a "." at its end) walks the code tree, one step a digit, and meets the
-// other forms in their own index; any other name code meets every form.
+// a "." at its end) holds its only letter first, so a code of the same shape
+// hits exactly when it begins the name code: such a name code walks the code
+// tree, one step a digit, and meets the other forms in their own index. Any
+// other name code meets every form.
 int soundfind(const char* namecode, int best) {
   const codetree& t = eng.codes;
   const unsigned char* b = reinterpret_cast<const unsigned char*>(namecode);
@@ -282,6 +258,12 @@ int soundfind(const char* namecode, int best) {
   }
   return litfind(eng.sound, viewof(namecode), namecode, best);
 }
+
+// Test 2: five equal places out of at most seven leave at most two unequal
+// ones (a place past the shorter skeleton counts as unequal). Cut the seven
+// places into the blocks {0,1}, {2,3}, {4,5}, {6}: two blocks at least agree
+// whole. Each pattern is filed under every pair of its blocks, and the few
+// patterns found under the name's block pairs are counted exactly.
 
 // The first seven places of the name's skeleton: the bytes outside the skip
 // set before its first ".". They are gathered without a branch per byte,
@@ -610,6 +592,15 @@ void buildengine(const patrec* tab, int count) {
   simfile(simkeys, simn);
 }
 
+// Measured per name on generated names (one in a thousand built from a
+// pattern) with 1023 patterns, level 1 and level 3: the straight loop 12.7
+// and 42 us; the first index here, texts in a hash behind a filter on
+// their first three bytes, 190 and 230 ns; texts filed by byte pair, 85 and
+// 170 ns (840 instructions at level 3); the automaton and the code tree,
+// 27 and 60 ns (250 and 480 instructions); at 10 patterns 27 and 52 ns.
+//
+// Forms of any other shape go through the matchers, in table order, and only
+// while they can still beat the best hit found so far.
 hit decidefast(const char* name, const char* namecode, int level) {
   if (level < 1 || level > 3) return {-1, 0};
   textview n = viewof(name);
