@@ -64,8 +64,9 @@ if command -v rg >/dev/null; then
   names+=("rg -j1 -c -F -f names.txt")
   secs["rg -j1 -c -F -f names.txt"]=$(median rg -j1 -c -F -f names.txt "${lists[@]}")
 fi
+median_runs=$runs
 if [ -n "${STRAIGHT:-}" ]; then
-  runs=1
+  runs=1  # the straight loop takes minutes: once is enough
   names+=("straight -L1" "straight -L3")
   secs["straight -L1"]=$(median "$STRAIGHT" -DLISTS -FTRELX.DAT -L1)
   secs["straight -L3"]=$(median "$STRAIGHT" -DLISTS -FTRELX.DAT -L3)
@@ -79,7 +80,7 @@ rssbig=$(rss "$work/corpus")
 rsssmall=$(rss "$work/small")
 
 bytes=$(cat "${lists[@]}" | wc -c)
-echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $runs runs"
+echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $median_runs runs"
 echo "warnings: level 1 $warn1, level 2 $warn2, level 3 $warn3"
 printf '%-28s %9s %10s\n' command seconds MB/s
 for n in "${names[@]}"; do
