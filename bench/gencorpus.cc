@@ -84,7 +84,11 @@ std::string entry(genrng& r, const std::vector<std::string>& pats, double hitrat
   std::snprintf(line, sizeof line, "%-12s %8d %02d-%02d-%02d %s\r\n", name.c_str(), 100 + r.below(2000000),
                 1 + r.below(12), 1 + r.below(28), 88 + r.below(10), gendesc(r).c_str());
   std::string s = line;
-  for (int n = r.chance(0.25) ? 1 + r.below(2) : 0; n > 0; --n) s += "                             | " + gendesc(r) + "\r\n";
+  for (int n = r.chance(0.25) ? 1 + r.below(2) : 0; n > 0; --n) {
+    s += "                             | ";
+    s += gendesc(r);
+    s += "\r\n";
+  }
   return s;
 }
 

@@ -48,14 +48,16 @@ patrec recordof(const std::string& line) {
     return p;
   }
   std::string pat = upper(line.substr(0, 7));
-  setfield(p.wild, "*" + pat + "*.*");
+  std::string wild = "*";
+  setfield(p.wild, wild.append(pat).append("*.*"));
   bool letters = !pat.empty();
   for (char c : pat) letters = letters && isletter(c);
   if (letters) {
     char code[8];
     std::string copy = pat;
     soundex(copy.data(), code);
-    setfield(p.sound, std::string("*") + code + "*.*");
+    std::string sound = "*";
+    setfield(p.sound, sound.append(code).append("*.*"));
   }
   return p;
 }

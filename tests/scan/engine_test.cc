@@ -56,11 +56,19 @@ patrec form(const std::string& wild, const std::string& sound) {
   return p;
 }
 
+// "*", text, "*.*".
+std::string starform(const std::string& text) {
+  std::string f = "*";
+  f += text;
+  f += "*.*";
+  return f;
+}
+
 // A record as the loader makes it from a token: cut to seven characters,
 // uppercased, a sound form when it is letters only.
 patrec loaded(const std::string& token) {
   std::string p = upper(token.substr(0, 7));
-  return form("*" + p + "*.*", allletters(p) ? "*" + codeof(p) + "*.*" : "");
+  return form(starform(p), allletters(p) ? starform(codeof(p)) : "");
 }
 
 // Letters dominate, as in real pattern files; the rest are what the loader
@@ -108,8 +116,8 @@ std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
       int wn = pick(r, 16), sn = pick(r, 3) == 0 ? 0 : pick(r, 16);
       for (int j = 0; j < wn; ++j) w += chance(r, 20) ? "*.?"[pick(r, 3)] : patternchar(r);
       for (int j = 0; j < sn; ++j) s += chance(r, 20) ? "*.?"[pick(r, 3)] : static_cast<char>('0' + pick(r, 10));
-      if (chance(r, 50)) w = "*" + w.substr(0, 8) + "*.*";
-      if (chance(r, 50) && !s.empty()) s = "*" + s.substr(0, 8) + "*.*";
+      if (chance(r, 50)) w = starform(w.substr(0, 8));
+      if (chance(r, 50) && !s.empty()) s = starform(s.substr(0, 8));
       tab.push_back(form(w, s));
     } else {
       tab.push_back(loaded(randomtoken(r)));
@@ -183,7 +191,7 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
     if (want.index != got.index || want.test != got.test) {
       std::string dump;
       for (std::size_t i = 0; i < tab.size(); ++i)
-        dump += "\n  " + std::to_string(i) + " '" + tab[i].wild + "' '" + tab[i].sound + "'";
+        dump.append("\n  ").append(std::to_string(i)).append(" '").append(tab[i].wild).append("' '").append(tab[i].sound).append("'");
       ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level " << level
                     << ": straight " << want.index << "/" << want.test << ", indexed " << got.index << "/"
                     << got.test << "\ntable:" << dump;
