@@ -115,10 +115,10 @@ std::string resolvepath(const char* dospath) {
   const char* p = dospath;
   std::string out;
   if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-    out = "/";
+    out.push_back('/');
     p += 2;
   } else if (isslash(*p)) {
-    out = "/";
+    out.push_back('/');
   }
   while (isslash(*p)) ++p;
 

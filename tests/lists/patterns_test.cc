@@ -250,7 +250,11 @@ TEST_F(patterns, longlineisoneline) {
 
 TEST_F(patterns, tablelimit) {
   std::string text = "; header\n";
-  for (int i = 0; i < 1023; ++i) text += "P" + std::to_string(i) + ",x\n\n";
+  for (int i = 0; i < 1023; ++i) {
+    text += 'P';
+    text += std::to_string(i);
+    text += ",x\n\n";
+  }
   fault f;
   ASSERT_TRUE(load(text, 2, f)) << f.text;
   EXPECT_EQ(patcount, 1023);

@@ -123,7 +123,9 @@ TEST(classmatch, agreeswithmemberset) {
   generator gen;
   const std::string memberchars = "ABCZ-!^[a\x80\xC9\xFF";
   for (int i = 0; i < 20000; ++i) {
-    const std::string cls = "[" + gen.randomtext(memberchars, 6) + "]";
+    std::string cls = "[";
+    cls += gen.randomtext(memberchars, 6);
+    cls += ']';
     const memberset in = accepted(cls.c_str(), cls.c_str() + cls.size() - 1);
     for (int c = 1; c < 256; ++c) {
       if ((classmatch(cls.c_str(), static_cast<char>(c)) == 0) != in[c]) {
