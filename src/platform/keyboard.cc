@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,21 @@ bool rawmode = false;  // the terminal's settings were changed and saved
 struct termios saved;
 int held = -1;  // a byte read ahead by keypending
 bool ended = false;  // standard input is at its end, closed or failed
+long long lastlook = 0;  // when a terminal was last asked for a key, in ms
+
+// Milliseconds on a clock that only goes forward; cheap, no system call.
+long long nowms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// A person cannot press keys faster than this, so a terminal is asked at
+// most once in that time: the break test follows every warning, and a
+// level-3 run over a large archive gives hundreds of thousands of them (a
+// poll each cost 0.3 s in 423 526 warnings). Pipes and files are asked
+// every time, since their keys are all there from the start.
+constexpr long long lookgap = 10;
 
 // Puts the terminal back. Safe inside a signal handler. SIGTTOU is held off
 // so that a run moved to the background can still put the terminal back.
@@ -59,6 +75,7 @@ void catchsignals() {
 void kbdinit() {
   held = -1;
   ended = false;
+  lastlook = 0;
   // A run in the background leaves the terminal alone: changing it would
   // stop the process.
   if (!isatty(0) || tcgetpgrp(0) != getpgrp() || tcgetattr(0, &saved) != 0) return;
@@ -76,10 +93,18 @@ void kbdrestore() { restoreterm(); }
 bool keypending() {
   if (held >= 0) return true;
   if (ended) return false;
+  long long now = 0;
+  if (rawmode) {
+    now = nowms();
+    if (now - lastlook < lookgap) return false;
+  }
   struct pollfd p {};
   p.fd = 0;
   p.events = POLLIN;
-  if (poll(&p, 1, 0) <= 0) return false;
+  if (poll(&p, 1, 0) <= 0) {
+    lastlook = now;  // only a look that found nothing makes the next one wait
+    return false;
+  }
   if (!(p.revents & POLLIN)) {
     // Hung up or not open, and nothing left to read.
     ended = true;
