@@ -115,6 +115,18 @@ TEST(walk, failures) {
   }
 }
 
+TEST(walk, longlistdirectory) {
+  // A lists directory path of any length is used whole, never cut.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  const std::string deep = std::string(60, 'a') + "/" + std::string(60, 'b');
+  d.put(deep + "/list.txt", "SCAN87.ZIP 1 x\r\n");
+  const std::string dir = std::string(60, 'A') + "\\" + std::string(60, 'B');
+  runresult res = runtrellox({"-D" + std::string(60, 'a') + "\\" + std::string(60, 'b')}, d.path);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_TRUE(has(res.out, dos("\n\nFILELIST : " + dir + "\\list.txt\n\n   1 SCAN87.ZIP"))) << res.out;
+}
+
 TEST(walk, emptydirectory) {
   tempdir d;
   d.put("TRELX.DAT", patterns);
