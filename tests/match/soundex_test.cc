@@ -1,11 +1,13 @@
 // Cases for the Soundex code: where it departs from American Soundex, the
 // five-digit limit, the 'PH' rule that rewrites the text, and the codes the
-// patterns loader and the scanner rely on.
+// patterns loader and the scanner rely on. The coder that leaves its text
+// alone must give soundex's code on random texts.
 #include "match/soundex.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -83,6 +85,71 @@ TEST(soundex, staysinsevenbytes) {
     soundex(text.data(), code);
     EXPECT_LE(std::strlen(code), 6u);
     for (std::size_t i = 7; i < sizeof code; ++i) EXPECT_EQ(code[i], 'x') << "byte " << i;
+  }
+}
+
+// The rules step by step, as plainly as they read: the reference that the
+// table-driven coder is held to.
+void plaincode(char* text, char* code) {
+  auto isletter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  static const char digits[] = "01230120022455012623010202";
+  char* first = text;
+  while (*first && !isletter(*first)) ++first;
+  if (!*first) {
+    code[0] = '\0';
+    return;
+  }
+  if ((first[0] == 'P' || first[0] == 'p') && (first[1] == 'H' || first[1] == 'h')) {
+    first[0] = 'F';
+    first[1] = 'A';
+  }
+  code[0] = upper(first[0]);
+  int count = 0;
+  for (const char* p = first + 1; *p && count < 5; ++p) {
+    if (!isletter(*p) || *p == p[-1]) continue;
+    const char digit = digits[upper(*p) - 'A'];
+    if (digit != '0') code[++count] = digit;
+  }
+  code[count + 1] = '\0';
+}
+
+// Both coders against the reference on random texts: P and H often, both
+// cases, dots, digits, bytes above 0x7F and NUL bytes, which end the text;
+// soundexcode on the first n bytes, leaving them alone.
+TEST(soundex, agreeswiththerules) {
+  static const char stock[] = "PHphPHphAEIOUYWaeiouywBCDFGKSZbcdfgksz..19_-\x80\xC9\xFF";
+  std::mt19937 r(7);
+  for (int k = 0; k < 200000; ++k) {
+    std::string text;
+    for (int i = static_cast<int>(r() % 14); i > 0; --i) {
+      unsigned pick = r() % 40;
+      if (pick == 0) {
+        text += '\0';
+      } else if (pick < 4) {
+        text += static_cast<char>(0x80 + r() % 128);
+      } else {
+        text += stock[r() % (sizeof stock - 1)];
+      }
+    }
+    std::size_t n = r() % 4 == 0 && !text.empty() ? r() % text.size() : text.size();
+    SCOPED_TRACE(testing::Message() << "text '" << text << "' n " << n);
+
+    std::string ref = text.substr(0, n);
+    char want[7];
+    plaincode(ref.data(), want);
+
+    std::string copy = text.substr(0, n);
+    char got[7];
+    soundex(copy.data(), got);
+    ASSERT_STREQ(got, want);
+    ASSERT_EQ(copy, ref) << "text afterwards";
+
+    const std::string before = text;
+    std::size_t len = soundexcode(text.data(), n, got);
+    ASSERT_STREQ(got, want);
+    ASSERT_EQ(len, std::strlen(want));
+    ASSERT_EQ(text, before);
   }
 }
 
