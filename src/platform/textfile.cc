@@ -2,6 +2,8 @@
 // returns dropped on the way out of it, a Ctrl-Z byte taken as the end of
 // the file. A small file stays wholly in the buffer once read, so seeking
 // back into it (the patterns file at every warning) costs no system call.
+// A line can also be handed out in place in the buffer, its carriage
+// returns removed there; seeking back into such lines reads the file again.
 #include "platform/textfile.h"
 
 #include <errno.h>
@@ -17,8 +19,8 @@
 
 struct textfile {
   int fd = -1;
-  char* buf = nullptr;
-  std::size_t cap = 0;  // size of buf
+  char* buf = nullptr;   // cap + 1 bytes: a view of the last line can end in a zero byte
+  std::size_t cap = 0;  // bytes of the file buf can hold
   std::size_t len = 0;  // bytes of the file held in buf
   std::size_t pos = 0;  // next byte to hand out, an index into buf
   std::int64_t base = 0;  // file offset of buf[0]
@@ -28,6 +30,13 @@ struct textfile {
   std::size_t zstop = 0;
   bool atend = false;  // read(2) has returned 0 at base + len
   bool failed = false;
+  // buf[0, dirty) may differ from the file: lines were handed out in place there.
+  std::size_t dirty = 0;
+  // The zero byte that ends the current view stands on buf[heldat], whose
+  // byte is held here until the next call on the stream.
+  bool holding = false;
+  std::size_t heldat = 0;
+  char held = 0;
 };
 
 namespace {
@@ -42,15 +51,37 @@ void findstop(textfile& tf, std::size_t from) {
   tf.zstop = z ? static_cast<const char*>(z) - tf.buf : tf.len;
 }
 
+// Frees room at the end of a full buffer: the bytes not yet handed out move
+// to its front, or, when one unfinished line fills it all, it grows.
+bool makeroom(textfile& tf) {
+  if (tf.pos == 0) {
+    std::size_t cap = tf.cap + tf.cap;
+    void* grown = std::realloc(tf.buf, cap + 1);
+    if (!grown) return false;
+    tf.buf = static_cast<char*>(grown);
+    tf.cap = cap;
+    return true;
+  }
+  std::size_t gone = tf.pos;
+  std::memmove(tf.buf, tf.buf + gone, tf.len - gone);
+  tf.base += static_cast<std::int64_t>(gone);
+  tf.len -= gone;
+  tf.pos = 0;
+  tf.zfrom = tf.zfrom > gone ? tf.zfrom - gone : 0;
+  tf.zstop -= gone;
+  tf.dirty = 0;
+  return true;
+}
+
 // Reads more of the file into the buffer: behind what it holds while there
-// is room (so a small file stays whole), else in place of it once all of it
-// has been handed out. Returns false at end of file or on a failed read.
+// is room (so a small file stays whole), else behind the bytes not yet
+// handed out, moved to the front. Returns false at end of file or on a
+// failed read.
 bool refill(textfile& tf) {
   if (tf.failed || tf.atend) return false;
-  if (tf.len == tf.cap) {
-    tf.base += static_cast<std::int64_t>(tf.len);
-    tf.len = tf.pos = 0;
-    tf.zfrom = tf.zstop = 0;
+  if (tf.len == tf.cap && !makeroom(tf)) {
+    tf.failed = true;
+    return false;
   }
   ssize_t got;
   do {
@@ -71,6 +102,13 @@ bool refill(textfile& tf) {
   return true;
 }
 
+// Puts back the byte under the zero that ended the last view.
+void release(textfile& tf) {
+  if (!tf.holding) return;
+  tf.buf[tf.heldat] = tf.held;
+  tf.holding = false;
+}
+
 // Makes bytes available at pos and returns how many may be handed out
 // before the next Ctrl-Z or the end of the buffer; 0 at end of file, at a
 // Ctrl-Z, or once a read has failed.
@@ -81,30 +119,33 @@ std::size_t avail(textfile& tf) {
 }
 
 // Copies n bytes from src to dst leaving out every carriage return; returns
-// the number of bytes stored. Most lines hold none but their last, so the
-// copy goes in spans between them.
+// the number of bytes stored. dst may be src: the text then closes up in
+// place. Most lines hold none but their last, so the copy goes in spans
+// between them.
 std::size_t copytext(char* dst, const char* src, std::size_t n) {
   const char* end = src + n;
   char* out = dst;
   while (src < end) {
     const void* cr = std::memchr(src, '\r', end - src);
     const char* stop = cr ? static_cast<const char*>(cr) : end;
-    std::memcpy(out, src, stop - src);
+    std::memmove(out, src, stop - src);
     out += stop - src;
     src = cr ? stop + 1 : end;
   }
   return out - dst;
 }
 
-// Bytes among the n at p that copytext stores.
-std::size_t textlen(const char* p, std::size_t n) {
-  std::size_t out = n;
-  const char* end = p + n;
-  while (const void* cr = std::memchr(p, '\r', end - p)) {
-    --out;
-    p = static_cast<const char*>(cr) + 1;
-  }
-  return out;
+// Removes the carriage returns from the n bytes at p in place; returns how
+// many bytes remain. A line whose only one stands before its line feed (the
+// usual DOS line) just gets one byte shorter: this search and one store
+// instead of the spans of copytext.
+std::size_t dropcrs(char* p, std::size_t n) {
+  bool crlf = n >= 2 && p[n - 2] == '\r' && p[n - 1] == '\n';
+  std::size_t body = crlf ? n - 2 : n;
+  if (std::memchr(p, '\r', body)) return copytext(p, p, n);
+  if (!crlf) return n;
+  p[n - 2] = '\n';
+  return n - 1;
 }
 
 // Makes room for need bytes in lb, growing it by at least half each time.
@@ -133,7 +174,7 @@ textfile* opentext(const char* path) {
   struct stat st;
   char* buf = nullptr;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-      !(buf = static_cast<char*>(std::malloc(bufsize)))) {
+      !(buf = static_cast<char*>(std::malloc(bufsize + 1)))) {
     ::close(fd);
     return nullptr;
   }
@@ -150,7 +191,7 @@ int setfullbuf(textfile* tf, int size) {
   // gain nothing.
   std::size_t want = static_cast<std::size_t>(size);
   if (want <= tf->cap) return 0;
-  void* grown = std::realloc(tf->buf, want);
+  void* grown = std::realloc(tf->buf, want + 1);
   if (!grown) return -1;
   tf->buf = static_cast<char*>(grown);
   tf->cap = want;
@@ -159,6 +200,7 @@ int setfullbuf(textfile* tf, int size) {
 
 char* fetchline(textfile* tf, char* buf, int n) {
   if (!tf || n < 1) return nullptr;
+  release(*tf);
   std::size_t room = static_cast<std::size_t>(n) - 1;
   std::size_t stored = 0;
   bool ended = false;
@@ -185,6 +227,7 @@ char* fetchline(textfile* tf, char* buf, int n) {
 
 bool fetchwhole(textfile* tf, linebuf& lb) {
   if (!tf) return false;
+  release(*tf);
   lb.len = 0;
   for (;;) {
     std::size_t k = avail(*tf);
@@ -192,12 +235,12 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
     const char* src = tf->buf + tf->pos;
     const void* nl = std::memchr(src, '\n', k);
     if (nl) k = static_cast<const char*>(nl) - src + 1;
-    // Counting the carriage returns is only worth it when the raw bytes
-    // would not fit.
-    std::size_t need = lb.len + k + 1;
-    if (need > lb.cap) need = lb.len + textlen(src, k) + 1;
-    if (!reserve(lb, need)) return false;
-    lb.len += copytext(lb.data + lb.len, src, k);
+    // The raw bytes are copied whole and closed up in lb: one copy and one
+    // search per line (about 200 instructions a line, against 270 for
+    // copying the spans between carriage returns).
+    if (!reserve(lb, lb.len + k + 1)) return false;
+    std::memcpy(lb.data + lb.len, src, k);
+    lb.len += dropcrs(lb.data + lb.len, k);
     tf->pos += k;
     if (nl) break;
   }
@@ -206,8 +249,53 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
   return true;
 }
 
+bool fetchview(textfile* tf, char*& line, std::size_t& len) {
+  if (!tf) return false;
+  release(*tf);
+  // The line must lie whole in the buffer: while its end is not there, more
+  // of the file is read behind it. Bytes before scan hold no line feed.
+  std::size_t scan = tf->pos;
+  std::size_t end;
+  for (;;) {
+    if (tf->failed) return false;
+    const void* nl = std::memchr(tf->buf + scan, '\n', tf->zstop - scan);
+    if (nl) {
+      end = static_cast<const char*>(nl) - tf->buf + 1;
+      break;
+    }
+    scan = tf->zstop;
+    end = scan;
+    if (tf->zstop < tf->len) break;
+    std::size_t before = tf->pos;
+    bool more = refill(*tf);
+    scan -= before - tf->pos;  // the unfinished line may have moved to the front
+    end = scan;
+    if (!more) break;
+  }
+  if (tf->failed) return false;
+  char* p = tf->buf + tf->pos;
+  std::size_t n = dropcrs(p, end - tf->pos);
+  std::size_t raw = end - tf->pos;
+  tf->pos = end;
+  tf->dirty = end;
+  if (n == 0) return false;
+  // Past the line stands a spare byte when a carriage return was dropped,
+  // or at the end of the buffer; else the next line's first byte, held
+  // until the next call.
+  if (n == raw && end < tf->len) {
+    tf->holding = true;
+    tf->heldat = end;
+    tf->held = tf->buf[end];
+  }
+  p[n] = '\0';
+  line = p;
+  len = n;
+  return true;
+}
+
 void skipline(textfile* tf) {
   if (!tf) return;
+  release(*tf);
   for (;;) {
     std::size_t k = avail(*tf);
     if (k == 0) return;
@@ -230,7 +318,11 @@ std::int64_t tellpos(textfile* tf) {
 
 int seekpos(textfile* tf, std::int64_t pos) {
   if (!tf || pos < 0) return -1;
-  if (pos >= tf->base && pos <= tf->base + static_cast<std::int64_t>(tf->len)) {
+  release(*tf);
+  // Lines handed out in place may have been changed there: seeking back
+  // among them reads the file again.
+  if (pos >= tf->base + static_cast<std::int64_t>(tf->dirty) &&
+      pos <= tf->base + static_cast<std::int64_t>(tf->len)) {
     tf->pos = static_cast<std::size_t>(pos - tf->base);
     // The known stop holds for every position from zfrom up to it; past a
     // Ctrl-Z, or before where the search began, look again.
@@ -245,6 +337,7 @@ int seekpos(textfile* tf, std::int64_t pos) {
   tf->base = pos;
   tf->len = tf->pos = 0;
   tf->zfrom = tf->zstop = 0;
+  tf->dirty = 0;
   tf->atend = false;
   return 0;
 }

@@ -1,7 +1,7 @@
 // DOS text files on Linux: carriage returns never reach the caller, a Ctrl-Z
 // byte ends the file until the next seek, positions are byte offsets in the
 // file (carriage returns counted). Reads are large and buffered: a line costs
-// no system call of its own.
+// no system call of its own, and can be handed out in place without a copy.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,12 @@ char* fetchline(textfile* tf, char* buf, int n);
 /// in lb.len). Returns false at end of file before any byte or on a failed read.
 bool fetchwhole(textfile* tf, linebuf& lb);
 
+/// Hands out one whole physical line in place in the stream's buffer, as
+/// fetchwhole would give it: line[len] is a zero byte, and the caller may
+/// change line[0, len] until the next call on the stream. Returns false at
+/// end of file before any byte or on a failed read. Costs no copy.
+bool fetchview(textfile* tf, char*& line, std::size_t& len);
+
 /// Reads past the rest of the current physical line, its line feed included.
 void skipline(textfile* tf);
 
@@ -48,7 +54,8 @@ std::int64_t tellpos(textfile* tf);
 
 /// The next read starts at pos, a value told on this stream. Clears end of
 /// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no
-/// system call. Returns 0, or -1.
+/// system call, except back into lines fetchview handed out (they may have
+/// been changed in place), which are read from the file again. Returns 0, or -1.
 int seekpos(textfile* tf, std::int64_t pos);
 
 /// Closes the stream. Returns 0, or -1 when closing failed.

@@ -35,6 +35,46 @@ std::vector<std::string> wholes(textfile* tf) {
   return out;
 }
 
+// Every line fetchview gives, until it gives none. Like a scanner, it then
+// writes over each line, its zero byte included, before the next call.
+std::vector<std::string> views(textfile* tf) {
+  std::vector<std::string> out;
+  char* line;
+  std::size_t len;
+  while (fetchview(tf, line, len)) {
+    EXPECT_EQ(line[len], '\0');
+    out.emplace_back(line, len);
+    std::memset(line, '#', len + 1);
+  }
+  return out;
+}
+
+// A file of lines of every shape: CR LF, bare LF, CRs inside, empty lines,
+// NUL bytes, and lines far longer than a stream's buffer.
+std::string mixedlines(int count) {
+  std::string bytes;
+  unsigned r = 12345;
+  for (int i = 0; i < count; i++) {
+    r = r * 1103515245u + 12345u;
+    if (i % 4000 == 7) {
+      bytes += std::string(200000, 'L') + "\r" + std::string(100000, 'M') + "\r\n";
+      continue;
+    }
+    std::string line = "name" + std::to_string(i) + ".zip";
+    line.append((r >> 8) % 90, static_cast<char>('a' + i % 26));
+    switch ((r >> 20) % 8) {
+      case 0: bytes += line + "\n"; break;
+      case 1: bytes += line + "\r\r\n"; break;
+      case 2: bytes += "a\rb" + line + "\r\n"; break;
+      case 3: bytes += std::string("\0", 1) + line + "\r\n"; break;
+      case 4: bytes += "\r\n"; break;
+      case 5: bytes += line + "\r"; break;
+      default: bytes += line + "\r\n"; break;
+    }
+  }
+  return bytes;
+}
+
 class TextFile : public ::testing::Test {
  protected:
   textfile* open(const std::string& bytes) {
@@ -272,6 +312,126 @@ TEST_F(TextFile, FailedReadIsKept) {
   EXPECT_TRUE(readfailed(tf));
   linebuf lb;
   EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_EQ(closetext(tf), 0);
+}
+
+TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
+  struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"crlf", "ab\r\ncd\r\n"},
+      {"lone and doubled CR", "a\rb\r\r\nc\r"},
+      {"bare line feeds", "one\ntwo\nthree"},
+      {"empty lines", "\n\r\n\n"},
+      {"empty file", ""},
+      {"only CRs", "\r\r\r"},
+      {"CR before the end of the file", "ab\r\ncd\r"},
+      {"NUL bytes", std::string("a\0b\n\0\n", 6)},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n"},
+      {"Ctrl-Z after a bare line feed", "one\n\x1Atwo\n"},
+      {"Ctrl-Z at the start", "\x1A" "abc\n"},
+      {"lines across buffers", mixedlines(20000)},
+      {"Ctrl-Z after many buffers", mixedlines(9000) + "\x1A" + mixedlines(10)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    lines expected = wholes(open(row.bytes));
+    EXPECT_EQ(views(open(row.bytes)), expected);
+    textfile* sized = open(row.bytes);
+    EXPECT_EQ(setfullbuf(sized, 32767), 0);
+    EXPECT_EQ(views(sized), expected);
+  }
+}
+
+TEST_F(TextFile, ViewsKeepRawPositions) {
+  // Seeking back to a line handed out in place, and written over by the
+  // caller, gives the line as the file holds it; so does every position
+  // told along the way, across buffers and long lines.
+  std::string bytes = "a\rb\r\nplain\nlast\r\n" + mixedlines(12000);
+  textfile* tf = open(bytes);
+  std::vector<std::int64_t> told;
+  lines got;
+  char* line;
+  std::size_t len;
+  for (;;) {
+    std::int64_t at = tellpos(tf);
+    if (!fetchview(tf, line, len)) break;
+    told.push_back(at);
+    got.emplace_back(line, len);
+    std::memset(line, '#', len + 1);
+  }
+  EXPECT_EQ(tellpos(tf), static_cast<std::int64_t>(bytes.size()));
+  ASSERT_EQ(got, wholes(open(bytes)));
+  linebuf lb;
+  for (std::size_t i = told.size(); i-- > 0;) {
+    if (i % 301 != 0 && i > 3) continue;
+    SCOPED_TRACE(i);
+    ASSERT_EQ(seekpos(tf, told[i]), 0);
+    ASSERT_TRUE(fetchwhole(tf, lb));
+    EXPECT_EQ(std::string(lb.data, lb.len), got[i]);
+  }
+  // Back to the start, lines read in place again.
+  ASSERT_EQ(seekpos(tf, 0), 0);
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "ab\n");
+}
+
+TEST_F(TextFile, ViewsMixWithOtherReads) {
+  // The zero byte that ends a view stands on the next line's first byte
+  // until the next call, whichever call that is.
+  textfile* tf = open("ab\ncd\nef\ngh\r\nij\nkl\nmn\x1Aop\n");
+  char* line;
+  std::size_t len;
+  char buf[80];
+  linebuf lb;
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "ab\n");
+  line[len] = 'X';
+  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "cd\n");
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "ef\n");
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_STREQ(lb.data, "gh\n");
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "ij\n");
+  skipline(tf);
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "mn");
+  // The Ctrl-Z under the zero byte still stops the file, and a seek past
+  // it reads on.
+  EXPECT_FALSE(fetchview(tf, line, len));
+  EXPECT_EQ(tellpos(tf), 21);
+  ASSERT_EQ(seekpos(tf, 22), 0);
+  ASSERT_TRUE(fetchview(tf, line, len));
+  EXPECT_EQ(std::string(line, len), "op\n");
+  EXPECT_FALSE(fetchview(tf, line, len));
+}
+
+TEST_F(TextFile, SeekPastViewsNeedsNoRead) {
+  textfile* tf = open("pattern one\r\npattern two\r\n");
+  char* line;
+  std::size_t len;
+  ASSERT_TRUE(fetchview(tf, line, len));
+  std::int64_t second = tellpos(tf);
+  linebuf lb;
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  // What is on disk now is never read: the second line was not handed out
+  // in place, so the buffer still holds it as the file did.
+  tmp.write("list.txt", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  ASSERT_EQ(seekpos(tf, second), 0);
+  ASSERT_TRUE(fetchwhole(tf, lb));
+  EXPECT_STREQ(lb.data, "pattern two\n");
+}
+
+TEST_F(TextFile, FailedReadEndsViews) {
+  textfile* tf = opentext("/proc/self/mem");
+  ASSERT_NE(tf, nullptr);
+  char* line;
+  std::size_t len;
+  EXPECT_FALSE(fetchview(tf, line, len));
+  EXPECT_TRUE(readfailed(tf));
   EXPECT_EQ(closetext(tf), 0);
 }
 
