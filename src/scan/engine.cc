@@ -592,6 +592,8 @@ void buildengine(const patrec* tab, int count) {
   simfile(simkeys, simn);
 }
 
+namespace {
+
 // Measured per name on generated names (one in a thousand built from a
 // pattern) with 1023 patterns, level 1 and level 3: the straight loop 12.7
 // and 42 us; the first index here, texts in a hash behind a filter on
@@ -601,9 +603,9 @@ void buildengine(const patrec* tab, int count) {
 //
 // Forms of any other shape go through the matchers, in table order, and only
 // while they can still beat the best hit found so far.
-hit decidefast(const char* name, const char* namecode, int level) {
+hit decideview(const textview& n, const char* namecode, int level) {
   if (level < 1 || level > 3) return {-1, 0};
-  textview n = viewof(name);
+  const char* name = reinterpret_cast<const char*>(n.b);
 
   // best is index * 4 + test, so that the smaller value is the earlier hit.
   int best = none;
@@ -636,4 +638,16 @@ hit decidefast(const char* name, const char* namecode, int level) {
   }
   if (best == none) return {-1, 0};
   return {best / 4, best % 4};
+}
+
+}  // namespace
+
+hit decidefast(const char* name, const char* namecode, int level) { return decideview(viewof(name), namecode, level); }
+
+hit decidefast(const char* name, std::size_t len, std::ptrdiff_t lastdot, const char* namecode, int level) {
+  textview n;
+  n.b = reinterpret_cast<const unsigned char*>(name);
+  n.len = static_cast<std::ptrdiff_t>(len);
+  n.lastdot = lastdot;
+  return decideview(n, namecode, level);
 }

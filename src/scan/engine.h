@@ -3,6 +3,8 @@
 // gives (the same pattern, the same test) without trying every pattern.
 #pragma once
 
+#include <cstddef>
+
 #include "lists/patterns.h"
 #include "scan/decide.h"
 
@@ -15,3 +17,8 @@ void buildengine(const patrec* tab, int count);
 /// table given to buildengine: the smallest pattern index that a test of
 /// the level hits, with the lowest test number for it; index -1 when none.
 hit decidefast(const char* name, const char* namecode, int level);
+
+/// The same as decidefast(name, namecode, level) for a name of len bytes
+/// (a NUL byte after them, none among them) whose last "." stands at
+/// lastdot, -1 when it holds none: the scanner knows both already.
+hit decidefast(const char* name, std::size_t len, std::ptrdiff_t lastdot, const char* namecode, int level);

@@ -2,7 +2,8 @@
 // the loader makes them (plain names, wildcards, classes, cut and malformed
 // classes, digits, lowercase, high and control bytes), and forms of any
 // shape, tried with names built to hit every test and with arbitrary bytes.
-// Both must give the same pattern and the same test for every name and level.
+// Both must give the same pattern and the same test for every name and
+// level, and so must the variant that is given the name's length.
 #include "scan/engine.h"
 
 #include <algorithm>
@@ -186,15 +187,19 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
   for (int level = 0; level <= 4; ++level) {
     hit want = decide(tab.data(), static_cast<int>(tab.size()), name.c_str(), namecode, level);
     hit got = decidefast(name.c_str(), namecode, level);
+    // The scanner's variant, given the length and the last "." it found.
+    std::size_t dot = name.rfind('.');
+    std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
+    hit given = decidefast(name.c_str(), name.size(), lastdot, namecode, level);
     ++t.compared;
     ++t.bytest[want.index < 0 ? 0 : want.test];
-    if (want.index != got.index || want.test != got.test) {
+    if (want.index != got.index || want.test != got.test || given.index != got.index || given.test != got.test) {
       std::string dump;
       for (std::size_t i = 0; i < tab.size(); ++i)
         dump.append("\n  ").append(std::to_string(i)).append(" '").append(tab[i].wild).append("' '").append(tab[i].sound).append("'");
       ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level " << level
                     << ": straight " << want.index << "/" << want.test << ", indexed " << got.index << "/"
-                    << got.test << "\ntable:" << dump;
+                    << got.test << ", given the length " << given.index << "/" << given.test << "\ntable:" << dump;
       return;
     }
   }
@@ -292,6 +297,10 @@ TEST(engine, knowncases) {
     EXPECT_EQ(want.index, r.index);
     EXPECT_EQ(want.test, r.test);
     hit got = decidefast(r.name, r.namecode, r.level);
+    EXPECT_EQ(got.index, r.index);
+    EXPECT_EQ(got.test, r.test);
+    const char* dot = std::strrchr(r.name, '.');
+    got = decidefast(r.name, std::strlen(r.name), dot != nullptr ? dot - r.name : -1, r.namecode, r.level);
     EXPECT_EQ(got.index, r.index);
     EXPECT_EQ(got.test, r.test);
   }
