@@ -4,6 +4,7 @@
 // back.
 #include "scan/reporthit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -86,6 +87,16 @@ TEST_F(reporthittest, printsthewarning) {
        "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
       {"*DISKFIX*.*", 0, "A.ZIP", 5000000000LL, 1, "",
        "   1 A.ZIP        - DISKFIX      (line 5000000000) :\r\n"
+       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {"*DISKFIX*.*", 0, "A.ZIP", 999999, 1, "",
+       "   1 A.ZIP        - DISKFIX      (line 999999) :\r\n"
+       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {"*DISKFIX*.*", 0, "A.ZIP", INT64_MAX, 1, "",
+       "   1 A.ZIP        - DISKFIX      (line 9223372036854775807) :\r\n"
+       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      // A name of exactly twelve characters fills its field.
+      {"*DISKFIX*.*", 0, "DISKFIXA.ZIP", 7, 1, "",
+       "   1 DISKFIXA.ZIP - DISKFIX      (line      7) :\r\n"
        "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
       // A remainder without a line end: the pattern line follows on the same line.
       {"*DISKFIX*.*", 0, "A.ZIP", 9, 1, "no end",
