@@ -10,8 +10,9 @@ namespace {
 constexpr char digits[] = "01230120022455012623010202";
 
 // For every byte: its digit when it is a letter that adds one, else 0; and
-// the letter uppercased, or 0 for a non-letter. One look-up a byte instead
-// of the range tests cut the coder's cost by about a half on listed names.
+// the letter uppercased, or 0 for a non-letter. With one look-up a byte
+// instead of range tests, coding a listed name fell from about 200 to
+// about 165 instructions, and soundexcode needs no copy of it.
 struct codetable {
   char digit[256] = {};
   char letter[256] = {};

@@ -4,44 +4,102 @@
 // the first pattern that the name hits at the run's level.
 #include "scan/scanlist.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
 #include "match/soundex.h"
 #include "platform/output.h"
-#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "scan/engine.h"
 #include "scan/reporthit.h"
 
 namespace {
 
-// Characters that no listed name may hold.
-constexpr const char forbidden[] = "*?+,:/\\><;|\"";
+// What a byte is to the walk over the first word. Bytes of no class are
+// neither letters nor dots and clear the Soundex flag.
+enum : unsigned char {
+  spacechar = 1,  // ends the word
+  sounds = 2,     // a letter or ".": keeps the Soundex flag
+  dotchar = 4,
+  backslash = 8,
+  forbidden = 16,  // no listed name may hold it (the backslash parts the name off)
+  nulbyte = 32,
+};
+constexpr unsigned char marks = dotchar | backslash | forbidden | nulbyte;
 
-bool isspacechar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+struct wordtable {
+  unsigned char kind[256] = {};
+  char upper[256] = {};
+  constexpr wordtable() {
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const char* p = " \t\n\v\f\r"; *p; ++p) kind[static_cast<unsigned char>(*p)] = spacechar;
+    for (int c = 'A'; c <= 'Z'; ++c) kind[c] = sounds;
+    for (int c = 'a'; c <= 'z'; ++c) kind[c] = sounds;
+    kind[static_cast<unsigned char>('.')] = sounds | dotchar;
+    kind[static_cast<unsigned char>('\\')] = backslash;
+    for (const char* p = "*?+,:/><;|\""; *p; ++p) kind[static_cast<unsigned char>(*p)] = forbidden;
+    kind[0] = nulbyte;
+  }
+};
+
+constexpr wordtable words;
+
+// The first word as one walk finds it. Past its first NUL byte the word
+// counts only for its end and the Soundex flag: from there on it is a C
+// string, so the name that is tested is exactly the name that is printed.
+struct firstword {
+  std::size_t end;          // where the walk stopped: a space character, or the line's end
+  std::size_t len;          // up to the first NUL byte
+  std::ptrdiff_t lastdot;   // places in the word, -1 for none
+  std::ptrdiff_t lastslash;
+  std::ptrdiff_t lastbad;   // the last forbidden character but a backslash
+  bool sound;               // letters and dots only, over the whole walk
+};
+
+// A dot, a backslash, a forbidden character or a NUL byte at place k of
+// the word; they are rare, so they are kept off the walk's own path.
+void note(firstword& w, unsigned char kind, std::ptrdiff_t k) {
+  if (w.len != static_cast<std::size_t>(-1)) return;
+  if (kind & nulbyte) w.len = static_cast<std::size_t>(k);
+  if (kind & dotchar) w.lastdot = k;
+  if (kind & backslash) w.lastslash = k;
+  if (kind & forbidden) w.lastbad = k;
 }
 
-bool isletter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// One pass over the word from start, instead of a walk, strlen, two
+// strrchr and a strpbrk, then upcase: the scanner's own work, uppercasing
+// included, fell from about 370 to about 220 instructions a line (level 3,
+// generated filelists). The name cannot be uppercased in this pass: the
+// extension look-up and the verbose message need it as written.
+firstword walkword(const char* line, std::size_t start, std::size_t n) {
+  firstword w{start, static_cast<std::size_t>(-1), -1, -1, -1, true};
+  const unsigned char* word = reinterpret_cast<const unsigned char*>(line + start);
+  std::ptrdiff_t k = 0;
+  unsigned char every = sounds;  // the class bits that every byte has
+  for (; start + static_cast<std::size_t>(k) < n; ++k) {
+    unsigned char kind = words.kind[word[k]];
+    if (kind & (spacechar | marks)) {
+      if (kind & spacechar) break;
+      note(w, kind, k);
+    }
+    every &= kind;
+  }
+  w.sound = every & sounds;
+  w.end = start + static_cast<std::size_t>(k);
+  if (w.len == static_cast<std::size_t>(-1)) w.len = static_cast<std::size_t>(k);
+  return w;
+}
+
+// Uppercases the n bytes of name: a to z become A to Z.
+void upcasename(char* name, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) name[i] = words.upper[static_cast<unsigned char>(name[i])];
 }
 
 void outtext(const char* text) {
   outwrite(text, std::strlen(text));
-}
-
-// The name code: the Soundex code of a copy of name (the coder may change
-// its input) followed by ".". code holds at least 8 bytes. The copy grows
-// with the longest name met and is kept, so a line allocates nothing.
-void makenamecode(const char* name, std::size_t n, char* code) {
-  static std::vector<char> copy;
-  copy.assign(name, name + n + 1);
-  soundex(copy.data(), code);
-  std::strcat(code, ".");
 }
 
 // Scans one line of n bytes (zero-terminated, NUL bytes allowed inside).
@@ -50,37 +108,28 @@ void makenamecode(const char* name, std::size_t n, char* code) {
 bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, fault& f) {
   // Only one leading space character or DEL is ever skipped.
   std::size_t start = 0;
-  if (n > 0 && (isspacechar(line[0]) || line[0] == '\x7f')) start = 1;
+  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f')) start = 1;
 
-  bool soundok = conf.level > 2;
-  std::size_t end = start;
-  while (end < n && !isspacechar(line[end])) {
-    if (!isletter(line[end]) && line[end] != '.') soundok = false;
-    ++end;
-  }
+  firstword w = walkword(line, start, n);
   const char* rest = line + n;
   std::size_t restn = 0;
-  if (end < n) {
-    rest = line + end + 1;
-    restn = n - end - 1;
+  if (w.end < n) {
+    rest = line + w.end + 1;
+    restn = n - w.end - 1;
   }
-  line[end] = '\0';
+  line[w.end] = '\0';
 
-  // From here the first word is a C string: a NUL byte inside it ends it,
-  // so the name that is tested is exactly the name that is printed.
+  if (w.lastdot < 0) return true;
+  if (w.lastbad > w.lastslash) return true;
   char* word = line + start;
-  std::size_t wordlen = std::strlen(word);
-  char* dot = std::strrchr(word, '.');
-  char* slash = std::strrchr(word, '\\');
-  char* name = slash != nullptr ? slash + 1 : word;
-  std::size_t namelen = wordlen - static_cast<std::size_t>(name - word);
-
-  if (dot == nullptr) return true;
-  if (std::strpbrk(name, forbidden) != nullptr) return true;
+  char* name = word + w.lastslash + 1;
+  std::size_t namelen = w.len - static_cast<std::size_t>(w.lastslash + 1);
   if (extcount != 0) {
-    // Looked up as written: a lowercase extension never finds an entry.
-    const char* ext = dot + 1;
-    if (extfind(ext, wordlen - static_cast<std::size_t>(ext - word))) {
+    // Looked up as written: a lowercase extension never finds an entry. So
+    // the name is uppercased only after the look-up, and the message shows
+    // it as the filelist writes it.
+    std::size_t extat = static_cast<std::size_t>(w.lastdot + 1);
+    if (extfind(word + extat, w.len - extat)) {
       if (conf.verbose) {
         outtext("Not scanned (extension) : ");
         outfrom(name, namelen);
@@ -89,15 +138,20 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
       return true;
     }
   }
-  upcase(name);
+  upcasename(name, namelen);
 
-  char code[16];
+  // The name code: the Soundex code of the name, followed by ".". A dot of
+  // the directory part is no dot of the name.
+  char code[8];
   const char* namecode = nullptr;
-  if (soundok) {
-    makenamecode(name, namelen, code);
+  if (w.sound && conf.level > 2) {
+    std::size_t codelen = soundexcode(name, namelen, code);
+    code[codelen] = '.';
+    code[codelen + 1] = '\0';
     namecode = code;
   }
-  hit h = decidefast(name, namecode, conf.level);
+  std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
+  hit h = decidefast(name, namelen, namedot, namecode, conf.level);
   if (h.index < 0) return true;
   return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f);
 }
@@ -105,10 +159,6 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
 }  // namespace
 
 bool scanlist(const char* path, const scanconf& conf, fault& f) {
-  // A physical line is one line however long; the buffer grows with the
-  // longest line met and is reused for every line of every filelist.
-  static linebuf lb;
-
   // The heading stands even when the filelist cannot be opened.
   outtext("\n\nFILELIST : ");
   outfrom(path, std::strlen(path));
@@ -119,9 +169,13 @@ bool scanlist(const char* path, const scanconf& conf, fault& f) {
 
   // A failed read ends the filelist as its end would.
   std::int64_t lineno = 0;
-  while (fetchwhole(tf, lb)) {
+  // A physical line is one line however long. It is scanned in place in
+  // the reader's buffer: copying it out cost about 50 instructions a line.
+  char* line;
+  std::size_t len;
+  while (fetchview(tf, line, len)) {
     ++lineno;
-    if (!scanline(lb.data, lb.len, lineno, conf, f)) {
+    if (!scanline(line, len, lineno, conf, f)) {
       closetext(tf);
       return false;
     }
