@@ -28,6 +28,12 @@ struct textfile {
   // Reading stops whenever pos stands on it.
   std::size_t zfrom = 0;
   std::size_t zstop = 0;
+  // oddcr is the first carriage return in buf[crfrom, len) that does not
+  // stand right before a line feed (one in the last byte counts: what comes
+  // after it is not read yet), or len. A line that ends before it has at
+  // most one carriage return, the one before its line feed.
+  std::size_t crfrom = 0;
+  std::size_t oddcr = 0;
   bool atend = false;  // read(2) has returned 0 at base + len
   bool failed = false;
   // buf[0, dirty) may differ from the file: lines were handed out in place there.
@@ -51,6 +57,45 @@ void findstop(textfile& tf, std::size_t from) {
   tf.zstop = z ? static_cast<const char*>(z) - tf.buf : tf.len;
 }
 
+// The first carriage return in buf[from, len) not followed by a line feed
+// inside buf, or len. Most of the bytes are passed over in blocks tested
+// with a loop the compiler turns into vector code: about 0.3 instructions
+// a byte, where a search for every carriage return of a CR LF file cost
+// a call per line.
+std::size_t findodd(const char* buf, std::size_t from, std::size_t len) {
+  constexpr std::size_t block = 256;
+  std::size_t i = from;
+  while (len - i > block) {
+    unsigned char odd = 0;
+    for (std::size_t k = i; k < i + block; k++) {
+      unsigned char cr = buf[k] == '\r' ? 0xFF : 0;
+      unsigned char lf = buf[k + 1] == '\n' ? 0xFF : 0;
+      odd |= cr & ~lf;
+    }
+    if (odd) break;
+    i += block;
+  }
+  for (; i < len; i++) {
+    if (buf[i] == '\r' && (i + 1 == len || buf[i + 1] != '\n')) return i;
+  }
+  return len;
+}
+
+// Looks for the odd carriage return again from pos when pos lies outside
+// the part of the buffer that is known.
+void settle(textfile& tf) {
+  if (tf.pos >= tf.crfrom && tf.pos <= tf.oddcr) return;
+  tf.crfrom = tf.pos;
+  tf.oddcr = findodd(tf.buf, tf.pos, tf.len);
+}
+
+// True when the bytes from pos up to the line feed at nl hold no carriage
+// return but perhaps the one right before it.
+bool plainline(const textfile& tf, const void* nl) {
+  std::size_t at = static_cast<const char*>(nl) - tf.buf;
+  return tf.pos >= tf.crfrom && at < tf.oddcr;
+}
+
 // Frees room at the end of a full buffer: the bytes not yet handed out move
 // to its front, or, when one unfinished line fills it all, it grows.
 bool makeroom(textfile& tf) {
@@ -69,6 +114,12 @@ bool makeroom(textfile& tf) {
   tf.pos = 0;
   tf.zfrom = tf.zfrom > gone ? tf.zfrom - gone : 0;
   tf.zstop -= gone;
+  if (tf.oddcr < gone) {
+    tf.crfrom = tf.oddcr = 0;
+  } else {
+    tf.crfrom = tf.crfrom > gone ? tf.crfrom - gone : 0;
+    tf.oddcr -= gone;
+  }
   tf.dirty = 0;
   return true;
 }
@@ -99,6 +150,9 @@ bool refill(textfile& tf) {
   tf.len += static_cast<std::size_t>(got);
   // A stop already found stays the first one; otherwise look in the new bytes.
   if (tf.zstop == old) findstop(tf, old);
+  // An odd carriage return already found stays the first one, unless it
+  // was the last byte; otherwise look on from there.
+  if (tf.oddcr + 1 >= old) tf.oddcr = findodd(tf.buf, tf.oddcr, tf.len);
   return true;
 }
 
@@ -164,6 +218,33 @@ std::size_t lineend(textfile& tf) {
     scan = tf.zstop;
   }
   return scan;
+}
+
+// fetchview for a line that may hold carriage returns anywhere, or whose
+// line feed (nl, or nullptr) is not in the buffer yet. Kept out of line:
+// inlined, it cost fetchview's common path 10 more instructions a line.
+[[gnu::noinline]] bool slowview(textfile& tf, const void* nl, char*& line, std::size_t& len) {
+  std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
+  if (tf.failed) return false;
+  char* p = tf.buf + tf.pos;
+  std::size_t raw = end - tf.pos;
+  std::size_t n = dropcrs(p, raw);
+  tf.pos = end;
+  tf.dirty = end;
+  settle(tf);
+  if (n == 0) return false;
+  // Past the line stands a spare byte when a carriage return was dropped,
+  // or at the end of the buffer; else the next line's first byte, held
+  // until the next call.
+  if (n == raw && end < tf.len) {
+    tf.holding = true;
+    tf.heldat = end;
+    tf.held = tf.buf[end];
+  }
+  p[n] = '\0';
+  line = p;
+  len = n;
+  return true;
 }
 
 // Makes room for need bytes in lb, growing it by at least half each time.
@@ -270,25 +351,26 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
 bool fetchview(textfile* tf, char*& line, std::size_t& len) {
   if (!tf) return false;
   release(*tf);
-  // Two searches and no copy: about 170 instructions a line on a CR LF
-  // filelist, against 200 for fetchwhole.
-  const void* nl = std::memchr(tf->buf + tf->pos, '\n', tf->zstop - tf->pos);
-  std::size_t end = nl ? static_cast<const char*>(nl) - tf->buf + 1 : lineend(*tf);
-  if (tf->failed) return false;
+  // One search and no copy for a line with no carriage return but the one
+  // before its line feed, the others known from the search made once per
+  // read: about 60 instructions a line on a CR LF filelist, against 170
+  // for a search of each line for carriage returns.
   char* p = tf->buf + tf->pos;
-  std::size_t raw = end - tf->pos;
-  std::size_t n = dropcrs(p, raw);
-  tf->pos = end;
-  tf->dirty = end;
-  if (n == 0) return false;
-  // Past the line stands a spare byte when a carriage return was dropped,
-  // or at the end of the buffer; else the next line's first byte, held
-  // until the next call.
-  if (n == raw && end < tf->len) {
-    tf->holding = true;
-    tf->heldat = end;
-    tf->held = tf->buf[end];
+  const void* nl = std::memchr(p, '\n', tf->zstop - tf->pos);
+  if (!nl || !plainline(*tf, nl)) return slowview(*tf, nl, line, len);
+  std::size_t n = static_cast<const char*>(nl) - p + 1;
+  tf->pos += n;
+  tf->dirty = tf->pos;
+  if (n >= 2 && p[n - 2] == '\r') {
+    p[n - 2] = '\n';
+    --n;
   }
+  // The byte under the zero is held whatever it is: past a dropped
+  // carriage return it is the old line feed, at the end of the buffer the
+  // spare byte.
+  tf->holding = true;
+  tf->heldat = static_cast<std::size_t>(p - tf->buf) + n;
+  tf->held = p[n];
   p[n] = '\0';
   line = p;
   len = n;
@@ -333,12 +415,16 @@ int seekpos(textfile* tf, std::int64_t pos) {
     } else if (tf->pos > tf->zstop) {
       findstop(*tf, tf->pos);
     }
+    // Before the known part nothing is known; it is looked at again when a
+    // view needs it.
+    if (tf->pos < tf->crfrom) tf->crfrom = tf->oddcr = tf->pos;
     return 0;
   }
   if (::lseek(tf->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return -1;
   tf->base = pos;
   tf->len = tf->pos = 0;
   tf->zfrom = tf->zstop = 0;
+  tf->crfrom = tf->oddcr = 0;
   tf->dirty = 0;
   tf->atend = false;
   return 0;
