@@ -306,4 +306,28 @@ TEST(engine, knowncases) {
   }
 }
 
+// The filter in front of the automaton looks only at the first bytes of the
+// shortest text; a text must still be found wherever in the name it stands,
+// up to the last ".".
+TEST(engine, filterpassesonlongtexts) {
+  struct row {
+    const char* name;
+    int index;
+  };
+  std::vector<patrec> tab = {loaded("BCDFGHJ"), loaded("XYZWVQR"), loaded("KLMNPQRS")};
+  buildengine(tab.data(), static_cast<int>(tab.size()));
+  const std::vector<row> rows = {
+      {"BCDFGHJ.Z", 0},   {"ABCDFGHJ.Z", 0}, {"AABCDFGHJ.Z.Z", 0}, {"BCDFGH.J", -1},
+      {"QXYZWVQR.Z", 1},  {"XYZWVQ.R", -1},  {"KLMNPQR.Z", 2},     {"KLMNPQ", -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    hit want = decide(tab.data(), static_cast<int>(tab.size()), r.name, nullptr, 1);
+    EXPECT_EQ(want.index, r.index);
+    hit got = decidefast(r.name, nullptr, 1);
+    EXPECT_EQ(got.index, r.index);
+    EXPECT_EQ(got.test, want.test);
+  }
+}
+
 }  // namespace
