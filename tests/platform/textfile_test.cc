@@ -75,6 +75,14 @@ std::string mixedlines(int count) {
   return bytes;
 }
 
+// CR LF lines up to byte 262142 of a file, so that the next byte but one
+// is the last of a 256 KiB read.
+std::string readfill() {
+  std::string bytes;
+  for (int i = 0; i < 87380; i++) bytes += "x\r\n";
+  return bytes + "ab";
+}
+
 class TextFile : public ::testing::Test {
  protected:
   textfile* open(const std::string& bytes) {
@@ -333,6 +341,9 @@ TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
       {"Ctrl-Z at the start", "\x1A" "abc\n"},
       {"lines across buffers", mixedlines(20000)},
       {"Ctrl-Z after many buffers", mixedlines(9000) + "\x1A" + mixedlines(10)},
+      // The first read ends between byte 262143, a CR, and what follows it.
+      {"CR LF across the end of a read", readfill() + "c\r\nnext\r\n"},
+      {"lone CR at the end of a read", readfill() + "c\rd\r\nnext\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
