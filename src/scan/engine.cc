@@ -242,6 +242,8 @@ bool bitat(const std::uint64_t* bits, std::uint32_t n) { return (bits[n >> 6] >>
 // in front, litfind's share of a level-3 run (1023 patterns, generated
 // filelists) fell from about 600 to about 280 of 3100 samples.
 bool mayhold(const litindex& ix, const textview& v) {
+  // An index never built holds no text and no filter length.
+  if (ix.textn == 0) return false;
   std::uint64_t window = 0;
   bool maybe = false;
   int shift = 64 - 8 * ix.leadlen;
