@@ -27,18 +27,24 @@ int statusof(int raw) {
   return -1;
 }
 
-int waitchild(int pid, int seconds) {
+// Waits for the child at most seconds, then kills it (status -1). peakkb,
+// when given, receives the child's peak resident memory in KiB.
+int waitchild(int pid, int seconds, long* peakkb = nullptr) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int raw = 0;
-  while (waitpid(pid, &raw, WNOHANG) == 0) {
+  bool killed = false;
+  struct rusage use {};
+  while (wait4(pid, &raw, WNOHANG, &use) == 0) {
     if (std::chrono::steady_clock::now() > end) {
       kill(pid, SIGKILL);
-      waitpid(pid, &raw, 0);
-      return -1;
+      wait4(pid, &raw, 0, &use);
+      killed = true;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return statusof(raw);
+  if (peakkb) *peakkb = use.ru_maxrss;
+  return killed ? -1 : statusof(raw);
 }
 
 std::vector<char*> argvof(const std::string& bin, const std::vector<std::string>& args) {
@@ -77,8 +83,11 @@ void tempdir::put(const std::string& name, const std::string& bytes) const {
 
 std::string tempdir::get(const std::string& name) const { return readall(path + "/" + name); }
 
-runresult runbin(const std::string& bin, const std::vector<std::string>& args,
-                 const std::string& cwd, const std::string& in, outto where) {
+namespace {
+
+runresult runchild(const std::string& bin, const std::vector<std::string>& args,
+                   const std::string& cwd, const std::string& in, outto where, long* peakkb,
+                   int seconds) {
   tempdir io;
   io.put("stdin", in);
   std::string outpath = io.path + "/stdout", errpath = io.path + "/stderr";
@@ -106,10 +115,17 @@ runresult runbin(const std::string& bin, const std::vector<std::string>& args,
     _exit(127);
   }
   runresult r;
-  r.status = waitchild(pid, 60);
+  r.status = waitchild(pid, seconds, peakkb);
   r.out = readall(outpath);
   r.err = readall(errpath);
   return r;
+}
+
+}  // namespace
+
+runresult runbin(const std::string& bin, const std::vector<std::string>& args,
+                 const std::string& cwd, const std::string& in, outto where) {
+  return runchild(bin, args, cwd, in, where, nullptr, 60);
 }
 
 runresult runtrellox(const std::vector<std::string>& args, const std::string& cwd,
@@ -119,38 +135,7 @@ runresult runtrellox(const std::vector<std::string>& args, const std::string& cw
 
 runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
                   const std::string& cwd, long& peakkb, int seconds) {
-  tempdir io;
-  std::string outpath = io.path + "/stdout", errpath = io.path + "/stderr";
-  auto argv = argvof(bin, args);
-  int pid = fork();
-  if (pid == 0) {
-    setsid();
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int raw = 0;
-  bool killed = false;
-  struct rusage use {};
-  while (wait4(pid, &raw, WNOHANG, &use) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      wait4(pid, &raw, 0, &use);
-      killed = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  runresult r;
-  r.status = killed ? -1 : statusof(raw);
-  r.out = readall(outpath);
-  r.err = readall(errpath);
-  peakkb = use.ru_maxrss;
-  return r;
+  return runchild(bin, args, cwd, "", outto::file, &peakkb, seconds);
 }
 
 ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile) {
