@@ -72,11 +72,11 @@ void note(firstword& w, unsigned char kind, std::ptrdiff_t k) {
 // One pass over the word from start, instead of a walk, strlen, two
 // strrchr and a strpbrk, then upcase: the scanner's own work, uppercasing
 // included, fell from about 370 to about 220 instructions a line (level 3,
-// generated filelists). The name cannot be uppercased in this pass: the
-// extension look-up and the verbose message need it as written.
-firstword walkword(const char* line, std::size_t start, std::size_t n) {
+// generated filelists). With upcase the pass also uppercases the whole word
+// in place; without it the word stays as written.
+firstword walkword(char* line, std::size_t start, std::size_t n, bool upcase) {
   firstword w{start, static_cast<std::size_t>(-1), -1, -1, -1, true};
-  const unsigned char* word = reinterpret_cast<const unsigned char*>(line + start);
+  unsigned char* word = reinterpret_cast<unsigned char*>(line + start);
   std::ptrdiff_t k = 0;
   unsigned char every = sounds;  // the class bits that every byte has
   for (; start + static_cast<std::size_t>(k) < n; ++k) {
@@ -86,6 +86,7 @@ firstword walkword(const char* line, std::size_t start, std::size_t n) {
       note(w, kind, k);
     }
     every &= kind;
+    if (upcase) word[k] = static_cast<unsigned char>(words.upper[word[k]]);
   }
   w.sound = every & sounds;
   w.end = start + static_cast<std::size_t>(k);
@@ -110,7 +111,11 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   std::size_t start = 0;
   if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f')) start = 1;
 
-  firstword w = walkword(line, start, n);
+  // Without extensions there is no look-up and no message that needs the
+  // name as written, so the walk uppercases it: a second pass over the name
+  // cost about 21 instructions a line (level 3, generated filelists).
+  bool upcased = extcount == 0;
+  firstword w = walkword(line, start, n, upcased);
   const char* rest = line + n;
   std::size_t restn = 0;
   if (w.end < n) {
@@ -138,7 +143,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
       return true;
     }
   }
-  upcasename(name, namelen);
+  if (!upcased) upcasename(name, namelen);
 
   // The name code: the Soundex code of the name, followed by ".". A dot of
   // the directory part is no dot of the name.

@@ -14,6 +14,7 @@
 #include "lists/exts.h"
 #include "lists/patterns.h"
 #include "platform/output.h"
+#include "scan/engine.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ class scanlisttest : public testing::Test {
   }
   void TearDown() override {
     extcount = 0;
+    closetext(patfp);
+    patfp = nullptr;
     outinit(false);
     for (const std::string& p : made) std::remove(p.c_str());
   }
@@ -80,6 +83,34 @@ TEST_F(scanlisttest, pathandnamereachaterminalvisibly) {
     EXPECT_EQ(f.code, 0);
     EXPECT_EQ(out, r.expected);
   }
+}
+
+// Without extensions the name is uppercased by the walk over the word, with
+// them after the look-up: both must warn about the same names, shown the
+// same, whatever the case, the directory part or bytes after a NUL byte.
+TEST_F(scanlisttest, warningsthesamewithandwithoutextensions) {
+  std::string pats = write("PATS.DAT", "HACK,a hack\r\nTROJAN,a trojan\r\n");
+  std::string list = write("LIST.TXT", std::string("hack.zip 1\r\nold\\Trojan.arj 2\r\n\tsub\\x\\hAcK2.Exe 3\r\n"
+                                                   "tro") + '\0' + "jan.zip 4\r\nhak.zip 5\r\ntrogan.lzh 6\r\n"
+                                                   "dir.x\\hack 7\r\nnodot 8\r\n");
+  fault f;
+  ASSERT_TRUE(loadpatterns(pats.c_str(), 3, false, f));
+  buildengine(pattab, patcount);
+  std::memcpy(exttab[0], "ARC", 3);
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    bool ok = false;
+    extcount = 0;
+    std::string without = scan(list, {level, true, false}, ok, f);
+    EXPECT_TRUE(ok);
+    extcount = 1;
+    std::string with = scan(list, {level, true, false}, ok, f);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(without, with);
+    EXPECT_NE(without.find("HACK.ZIP"), std::string::npos);
+    EXPECT_EQ(without.find("hack.zip"), std::string::npos);
+  }
+  buildengine(pattab, 0);
 }
 
 }  // namespace
