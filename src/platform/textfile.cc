@@ -43,11 +43,15 @@ struct textfile {
   bool holding = false;
   std::size_t heldat = 0;
   char held = 0;
+  // The last piece of a line handed out may not have been its end.
+  bool inpart = false;
 };
 
 namespace {
 
 constexpr std::size_t bufsize = 256 * 1024;
+// The most of one line fetchhead and fetchpart hand out at a time.
+constexpr std::size_t partcap = 1024 * 1024;
 constexpr char ctrlz = 0x1A;
 
 // The first Ctrl-Z at or after from, or tf.len.
@@ -247,6 +251,85 @@ std::size_t lineend(textfile& tf) {
   return true;
 }
 
+// The end of the piece of the line at pos: past its line feed when that
+// stands within partcap bytes, at a Ctrl-Z, at end of file or after a
+// failed read; else partcap bytes on, with more set. More of the file is
+// read behind it as needed, so the buffer grows to about partcap at most.
+std::size_t partend(textfile& tf, bool& more) {
+  more = false;
+  std::size_t scan = tf.pos;  // bytes before it hold no line feed
+  for (;;) {
+    std::size_t lim = tf.zstop - tf.pos < partcap ? tf.zstop : tf.pos + partcap;
+    const void* nl = std::memchr(tf.buf + scan, '\n', lim - scan);
+    if (nl) return static_cast<const char*>(nl) - tf.buf + 1;
+    if (lim - tf.pos == partcap) {
+      more = true;
+      return lim;
+    }
+    if (tf.zstop < tf.len) return tf.zstop;
+    std::size_t before = tf.pos;
+    if (!refill(tf)) return tf.zstop;
+    scan = lim - (before - tf.pos);  // the piece may have moved to the front
+  }
+}
+
+// Hands out the piece of the line at pos (at least one byte stands there)
+// in place, as slowview hands out a line.
+void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
+  std::size_t end = partend(tf, more);
+  char* p = tf.buf + tf.pos;
+  std::size_t raw = end - tf.pos;
+  std::size_t n = dropcrs(p, raw);
+  tf.pos = end;
+  tf.dirty = end;
+  settle(tf);
+  if (n == raw && end < tf.len) {
+    tf.holding = true;
+    tf.heldat = end;
+    tf.held = tf.buf[end];
+  }
+  p[n] = '\0';
+  piece = p;
+  len = n;
+  tf.inpart = more;
+}
+
+// fetchhead for a line that may hold carriage returns anywhere, or whose
+// line feed is not in the buffer yet: then its first piece that keeps a
+// byte once carriage returns are dropped.
+[[gnu::noinline]] head slowhead(textfile& tf, const void* nl, char*& line, std::size_t& len) {
+  if (nl) return slowview(tf, nl, line, len) ? headline : headnone;
+  bool more;
+  do {
+    if (avail(tf) == 0) return headnone;
+    partview(tf, line, len, more);
+    if (tf.failed) return headnone;
+  } while (len == 0 && more);
+  if (len == 0) return headnone;
+  return more ? headpiece : headline;
+}
+
+// Hands out the line at p, whose line feed nl stands in the buffer with no
+// carriage return before it but perhaps the one right before it.
+inline void handout(textfile& tf, char* p, const void* nl, char*& line, std::size_t& len) {
+  std::size_t n = static_cast<const char*>(nl) - p + 1;
+  tf.pos += n;
+  tf.dirty = tf.pos;
+  if (n >= 2 && p[n - 2] == '\r') {
+    p[n - 2] = '\n';
+    --n;
+  }
+  // The byte under the zero is held whatever it is: past a dropped
+  // carriage return it is the old line feed, at the end of the buffer the
+  // spare byte.
+  tf.holding = true;
+  tf.heldat = static_cast<std::size_t>(p - tf.buf) + n;
+  tf.held = p[n];
+  p[n] = '\0';
+  line = p;
+  len = n;
+}
+
 // Makes room for need bytes in lb, growing it by at least half each time.
 bool reserve(linebuf& lb, std::size_t need) {
   if (need <= lb.cap) return true;
@@ -300,6 +383,7 @@ int setfullbuf(textfile* tf, int size) {
 char* fetchline(textfile* tf, char* buf, int n) {
   if (!tf || n < 1) return nullptr;
   release(*tf);
+  tf->inpart = false;
   std::size_t room = static_cast<std::size_t>(n) - 1;
   std::size_t stored = 0;
   bool ended = false;
@@ -327,6 +411,7 @@ char* fetchline(textfile* tf, char* buf, int n) {
 bool fetchwhole(textfile* tf, linebuf& lb) {
   if (!tf) return false;
   release(*tf);
+  tf->inpart = false;
   lb.len = 0;
   for (;;) {
     std::size_t k = avail(*tf);
@@ -355,31 +440,46 @@ bool fetchview(textfile* tf, char*& line, std::size_t& len) {
   // before its line feed, the others known from the search made once per
   // read: about 60 instructions a line on a CR LF filelist, against 170
   // for a search of each line for carriage returns.
+  tf->inpart = false;
   char* p = tf->buf + tf->pos;
   const void* nl = std::memchr(p, '\n', tf->zstop - tf->pos);
   if (!nl || !plainline(*tf, nl)) return slowview(*tf, nl, line, len);
-  std::size_t n = static_cast<const char*>(nl) - p + 1;
-  tf->pos += n;
-  tf->dirty = tf->pos;
-  if (n >= 2 && p[n - 2] == '\r') {
-    p[n - 2] = '\n';
-    --n;
-  }
-  // The byte under the zero is held whatever it is: past a dropped
-  // carriage return it is the old line feed, at the end of the buffer the
-  // spare byte.
-  tf->holding = true;
-  tf->heldat = static_cast<std::size_t>(p - tf->buf) + n;
-  tf->held = p[n];
-  p[n] = '\0';
-  line = p;
-  len = n;
+  handout(*tf, p, nl, line, len);
   return true;
+}
+
+head fetchhead(textfile* tf, char*& line, std::size_t& len) {
+  if (!tf) return headnone;
+  release(*tf);
+  // A line that lies whole in the buffer goes as fetchview gives it. What
+  // is handed out comes back in the result, not through a third reference:
+  // that cost the common path 4 instructions a line.
+  char* p = tf->buf + tf->pos;
+  const void* nl = std::memchr(p, '\n', tf->zstop - tf->pos);
+  if (!nl || !plainline(*tf, nl)) return slowhead(*tf, nl, line, len);
+  handout(*tf, p, nl, line, len);
+  return headline;
+}
+
+bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more) {
+  more = false;
+  if (!tf || !tf->inpart) return false;
+  release(*tf);
+  tf->inpart = false;
+  if (avail(*tf) == 0) return false;
+  partview(*tf, data, len, more);
+  return !tf->failed;
+}
+
+void skippart(textfile* tf) {
+  if (!tf || !tf->inpart) return;
+  skipline(tf);
 }
 
 void skipline(textfile* tf) {
   if (!tf) return;
   release(*tf);
+  tf->inpart = false;
   for (;;) {
     std::size_t k = avail(*tf);
     if (k == 0) return;
@@ -403,6 +503,7 @@ std::int64_t tellpos(textfile* tf) {
 int seekpos(textfile* tf, std::int64_t pos) {
   if (!tf || pos < 0) return -1;
   release(*tf);
+  tf->inpart = false;
   // Lines handed out in place may have been changed there: seeking back
   // among them reads the file again.
   if (pos >= tf->base + static_cast<std::int64_t>(tf->dirty) &&

@@ -43,6 +43,26 @@ bool fetchwhole(textfile* tf, linebuf& lb);
 /// end of file before any byte or on a failed read. Costs no copy.
 bool fetchview(textfile* tf, char*& line, std::size_t& len);
 
+/// What fetchhead handed out: nothing (end of file before any byte, or a
+/// failed read), a whole line, or the first piece of a line that may go on.
+enum head { headnone = 0, headline, headpiece };
+
+/// Hands out a physical line as fetchview does, but at most its first piece
+/// of 1 MiB; fetchpart gives the rest of a line that goes on, up to its end
+/// or skippart, before the next fetchhead. The stream's buffer grows to
+/// 1 MiB at most.
+head fetchhead(textfile* tf, char*& line, std::size_t& len);
+
+/// The next piece of a line fetchhead gave the first piece of, in place as
+/// fetchview gives a line; more is set when the line may go on past it.
+/// Returns false once the line has ended (the piece before ended it), at
+/// end of file, at a Ctrl-Z, or on a failed read.
+bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more);
+
+/// Reads past what is left of a line handed out in pieces; nothing when the
+/// last piece ended it.
+void skippart(textfile* tf);
+
 /// Reads past the rest of the current physical line, its line feed included.
 void skipline(textfile* tf);
 

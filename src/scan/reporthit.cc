@@ -11,6 +11,7 @@
 #include "lists/patterns.h"
 #include "platform/console.h"
 #include "platform/output.h"
+#include "platform/textfile.h"
 
 std::uint64_t warnings = 0;
 
@@ -66,10 +67,23 @@ char* puttext(char* p, const char* text, std::size_t n) {
   return p + n;
 }
 
+// Writes the warning put together in text up to p, then the rest of the
+// remainder as the pieces of the line come from tail: a remainder of any
+// length goes out with no more memory than a piece. Returns where the
+// warning goes on in text, its start.
+char* puttail(textfile* tail, char* text, char* p) {
+  outfrom(text, static_cast<std::size_t>(p - text));
+  char* piece;
+  std::size_t k;
+  bool more;
+  while (fetchpart(tail, piece, k, more)) outfrom(piece, k);
+  return text;
+}
+
 }  // namespace
 
 bool reporthit(int index, const char* name, std::int64_t lineno, int test, const char* rest,
-               std::size_t n, bool ttyout, fault& f) {
+               std::size_t n, bool ttyout, fault& f, textfile* tail) {
   // The pattern's line is read whole however long it is; the buffer is kept
   // for the next warning.
   static linebuf back;
@@ -100,6 +114,7 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
   p = putnumber(p, lineno, 6);
   p = puttext(p, ") :\n", 4);
   p = puttext(p, rest, n);
+  if (tail) p = puttail(tail, text.data(), p);
 
   seekpos(patfp, rec.linepos);
   if (!fetchwhole(patfp, back)) {

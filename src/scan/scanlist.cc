@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
@@ -99,17 +100,25 @@ void upcasename(char* name, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) name[i] = words.upper[static_cast<unsigned char>(name[i])];
 }
 
+// Where the first word of a line of n bytes starts: only one leading space
+// character or DEL is ever skipped.
+std::size_t wordstart(const char* line, std::size_t n) {
+  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f')) return 1;
+  return 0;
+}
+
 void outtext(const char* text) {
   outwrite(text, std::strlen(text));
 }
 
 // Scans one line of n bytes (zero-terminated, NUL bytes allowed inside).
 // Marks the end of the first word in line and uppercases the listed name
-// there. Returns false with f set when the run must end.
-bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, fault& f) {
-  // Only one leading space character or DEL is ever skipped.
-  std::size_t start = 0;
-  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f')) start = 1;
+// there. When tail is set, the line goes on there past its n bytes, and a
+// warning prints that part of the remainder too. Returns false with f set
+// when the run must end.
+bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, fault& f,
+              textfile* tail) {
+  std::size_t start = wordstart(line, n);
 
   // Without extensions there is no look-up and no message that needs the
   // name as written, so the walk uppercases it: a second pass over the name
@@ -158,7 +167,48 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
   hit h = decidefast(name, namelen, namedot, namecode, conf.level);
   if (h.index < 0) return true;
-  return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f);
+  return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f, tail);
+}
+
+// The place of the first byte of kind (a class bit) in p[0, n), or n.
+std::size_t findkind(const char* p, std::size_t n, unsigned char kind) {
+  std::size_t i = 0;
+  while (i < n && !(words.kind[static_cast<unsigned char>(p[i])] & kind)) ++i;
+  return i;
+}
+
+// A line that goes on past its first piece (line, n bytes), the rest to
+// come from tf. Makes line and n hold all that scanline needs of it: the
+// first word up to its end, then the start of the remainder. Past the
+// word's first NUL byte only the word's end counts, so those bytes are
+// passed over, not kept; a name longer than a piece is kept whole. Returns
+// tf when the remainder goes on there, else nullptr. Kept out of the loop
+// over the lines, which stays as fast as it was.
+[[gnu::noinline]] textfile* longline(textfile* tf, char*& line, std::size_t& n) {
+  static std::string kept;
+  std::size_t start = wordstart(line, n);
+  bool more = true;
+  if (findkind(line + start, n - start, spacechar) == n - start) {
+    kept.assign(line, n);
+    bool nul = findkind(line + start, n - start, nulbyte) < n - start;
+    bool ended = false;  // the word's end is in kept
+    char* piece;
+    std::size_t k;
+    while (!nul && fetchpart(tf, piece, k, more)) {
+      kept.append(piece, k);
+      ended = findkind(piece, k, spacechar) < k;
+      if (ended) break;
+      nul = findkind(piece, k, nulbyte) < k;
+    }
+    while (nul && !ended && fetchpart(tf, piece, k, more)) {
+      std::size_t at = findkind(piece, k, spacechar);
+      ended = at < k;
+      if (ended) kept.append(piece + at, k - at);
+    }
+    line = kept.data();
+    n = kept.size();
+  }
+  return more ? tf : nullptr;
 }
 
 }  // namespace
@@ -176,11 +226,18 @@ bool scanlist(const char* path, const scanconf& conf, fault& f) {
   std::int64_t lineno = 0;
   // A physical line is one line however long. It is scanned in place in
   // the reader's buffer: copying it out cost about 50 instructions a line.
+  // A line longer than a piece of 1 MiB comes in pieces, and only what the
+  // scan needs of it is kept; the remainder is printed as it comes, or read
+  // past when there is no warning.
   char* line;
   std::size_t len;
-  while (fetchview(tf, line, len)) {
+  while (head got = fetchhead(tf, line, len)) {
     ++lineno;
-    if (!scanline(line, len, lineno, conf, f)) {
+    textfile* tail = nullptr;
+    if (got == headpiece) tail = longline(tf, line, len);
+    bool ok = scanline(line, len, lineno, conf, f, tail);
+    if (tail) skippart(tf);
+    if (!ok) {
       closetext(tf);
       return false;
     }

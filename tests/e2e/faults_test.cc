@@ -1,7 +1,7 @@
 // Faults from the world outside, through the built binary: a filelist that
-// cannot be opened, a binary file and a huge file as filelists, NUL and
-// Ctrl-Z bytes inside lines, odd entries in the lists directory, and a
-// pause with no keyboard behind it.
+// cannot be opened, a binary file, a huge file and lines of some hundred
+// megabytes as filelists, NUL and Ctrl-Z bytes inside lines, odd entries in
+// the lists directory, and a pause with no keyboard behind it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +124,66 @@ TEST(faults, hugefilelist) {
     std::string want = heading(std::string(r.dir) + "\\LIST.TXT") +
                        warning("SCAN87.ZIP", r.line, "1 the one\n") + summary(1);
     EXPECT_EQ(r.res.out, bannerout() + dos(want) + endout());
+  }
+  EXPECT_GT(smallkb, 0);
+  EXPECT_LE(hugekb, smallkb + 4096) << "peak resident memory in KiB";
+}
+
+// A filelist whose lines run on for mb megabytes without a line feed: one
+// of NUL bytes only, one whose first word goes on in NUL bytes past its
+// name, one with a name and a remainder of 'A', then a short line.
+void writelonglines(const std::string& path, int mb) {
+  const std::string nuls(1 << 20, '\0');
+  const std::string as(1 << 20, 'A');
+  std::ofstream f(path, std::ios::binary);
+  for (int i = 0; i < mb; ++i) f << nuls;
+  f << "\r\nSCAN87.ZIP" << '\0';
+  for (int i = 0; i < mb; ++i) f << nuls;
+  f << " after the NULs\r\nSCAN87.ZIP ";
+  for (int i = 0; i < mb; ++i) f << as;
+  f << " end of it\r\nSCAN87.ARJ 4 last\r\n";
+}
+
+TEST(faults, longlines) {
+  // A line is one line however long, but it is never held whole: lines of
+  // some hundred megabytes cost no more memory than lines of one, and the
+  // remainder of such a line still goes out whole.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  fs::create_directory(d.path + "/small");
+  fs::create_directory(d.path + "/huge");
+  writelonglines(d.path + "/small/LIST.TXT", 1);
+  writelonglines(d.path + "/huge/LIST.TXT", 300);
+
+  long smallkb = 0, hugekb = 0;
+  runresult small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, smallkb);
+  runresult huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, hugekb);
+  fs::remove_all(d.path + "/huge");
+
+  struct row {
+    const char* name;
+    const runresult& res;
+    const char* dir;
+    int mb;
+  } rows[] = {{"small", small, "SMALL", 1}, {"huge", huge, "HUGE", 300}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.res.status, 0);
+    EXPECT_EQ(r.res.err, "");
+    // The remainder of line 3 is the run of 'A', then " end of it".
+    std::string third = warning("SCAN87.ZIP", 3, "", "");
+    third.pop_back();  // its first line only
+    std::string head = bannerout() + dos(heading(std::string(r.dir) + "\\LIST.TXT") +
+                                         warning("SCAN87.ZIP", 2, "after the NULs\n") + third);
+    std::string tail = dos(" end of it\n" + patline + "\n" + warning("SCAN87.ARJ", 4, "4 last\n") +
+                           summary(3)) +
+                       endout();
+    std::size_t run = static_cast<std::size_t>(r.mb) << 20;
+    const std::string& out = r.res.out;
+    ASSERT_EQ(out.size(), head.size() + run + tail.size());
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    EXPECT_EQ(out.find_first_not_of('A', head.size()), head.size() + run);
+    EXPECT_EQ(out.substr(head.size() + run), tail);
   }
   EXPECT_GT(smallkb, 0);
   EXPECT_LE(hugekb, smallkb + 4096) << "peak resident memory in KiB";

@@ -1,6 +1,7 @@
 // The DOS text reader: carriage returns dropped but counted in positions,
 // Ctrl-Z as the end of the file until a seek, NUL bytes kept, line pieces,
-// whole lines of any length, and seeking back into what is buffered.
+// whole lines of any length, long lines in bounded pieces, and seeking back
+// into what is buffered.
 #include "platform/textfile.h"
 
 #include <cstring>
@@ -45,6 +46,32 @@ std::vector<std::string> views(textfile* tf) {
     EXPECT_EQ(line[len], '\0');
     out.emplace_back(line, len);
     std::memset(line, '#', len + 1);
+  }
+  return out;
+}
+
+// Every line fetchhead and fetchpart give, its pieces joined, until none.
+// Like a scanner, it writes over each piece before the next call. No piece
+// is longer than 1 MiB.
+std::vector<std::string> parts(textfile* tf) {
+  std::vector<std::string> out;
+  char* piece;
+  std::size_t len;
+  head got = fetchhead(tf, piece, len);
+  bool more = got == headpiece;
+  while (got != headnone) {
+    std::string line;
+    for (;;) {
+      EXPECT_EQ(piece[len], '\0');
+      EXPECT_LE(len, std::size_t{1} << 20);
+      line.append(piece, len);
+      std::memset(piece, '#', len + 1);
+      if (!more || !fetchpart(tf, piece, len, more)) break;
+    }
+    EXPECT_FALSE(fetchpart(tf, piece, len, more));
+    out.push_back(line);
+    got = fetchhead(tf, piece, len);
+    more = got == headpiece;
   }
   return out;
 }
@@ -353,6 +380,54 @@ TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
     EXPECT_EQ(setfullbuf(sized, 32767), 0);
     EXPECT_EQ(views(sized), expected);
   }
+}
+
+TEST_F(TextFile, PiecesGiveWhatFetchwholeGives) {
+  // Lines around and far past the size of a piece, with carriage returns
+  // inside them and at the ends of pieces, NUL bytes and Ctrl-Z.
+  const std::size_t mb = 1 << 20;
+  std::string crs;
+  for (int i = 0; i < 3000000; i++) crs += i % 7 == 0 ? '\r' : static_cast<char>('a' + i % 26);
+  struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"short lines", mixedlines(20000)},
+      {"a piece and its line feed", std::string(mb, 'x') + "\nnext\n"},
+      {"a piece then CR LF", std::string(mb, 'x') + "\r\nnext\n"},
+      {"a piece less one, then CR LF", std::string(mb - 1, 'x') + "\r\nnext\n"},
+      {"a piece and a byte", std::string(mb + 1, 'x') + "\nnext\n"},
+      {"carriage returns throughout", crs + "\r\n" + crs},
+      {"a piece of CRs first", std::string(mb + 5, '\r') + "ab\r\nnext\r\n"},
+      {"only CRs to the end", "first\n" + std::string(3 * mb, '\r')},
+      {"NUL bytes", std::string(3 * mb + 3, '\0') + "\n" + std::string(2 * mb, '\0')},
+      {"Ctrl-Z in a long line", std::string(2 * mb, 'x') + "\x1A" + "after\n"},
+      {"ends at the end of a piece", std::string(2 * mb, 'x')},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    lines expected = wholes(open(row.bytes));
+    EXPECT_EQ(parts(open(row.bytes)), expected);
+  }
+}
+
+TEST_F(TextFile, SkippartReadsPastTheRestOfALine) {
+  // After the first piece of a long line, skippart goes on to the next
+  // line; after a line that ended, it reads nothing.
+  const std::string longline = std::string(3 << 20, 'x') + "\r\n";
+  textfile* tf = open(longline + "short\r\n" + longline + "last\n");
+  char* piece;
+  std::size_t len;
+  ASSERT_EQ(fetchhead(tf, piece, len), headpiece);
+  skippart(tf);
+  ASSERT_EQ(fetchhead(tf, piece, len), headline);
+  EXPECT_STREQ(piece, "short\n");
+  skippart(tf);
+  ASSERT_EQ(fetchhead(tf, piece, len), headpiece);
+  skippart(tf);
+  ASSERT_EQ(fetchhead(tf, piece, len), headline);
+  EXPECT_STREQ(piece, "last\n");
+  EXPECT_EQ(fetchhead(tf, piece, len), headnone);
 }
 
 TEST_F(TextFile, ViewsKeepRawPositions) {

@@ -1,5 +1,6 @@
 // The scanner's own output: the heading that stands when a filelist cannot
-// be opened, and the bytes of paths and names from the disk on a terminal.
+// be opened, the bytes of paths and names from the disk on a terminal, and
+// lines far longer than a piece of the reader.
 #include "scan/scanlist.h"
 
 #include <cstdio>
@@ -109,6 +110,53 @@ TEST_F(scanlisttest, warningsthesamewithandwithoutextensions) {
     EXPECT_EQ(without, with);
     EXPECT_NE(without.find("HACK.ZIP"), std::string::npos);
     EXPECT_EQ(without.find("hack.zip"), std::string::npos);
+  }
+  buildengine(pattab, 0);
+}
+
+// A test 1 warning on SCAN87 for name at line with the remainder rest, as
+// a redirected report holds it.
+std::string warning(const std::string& name, long line, const std::string& rest) {
+  char first[80];
+  std::snprintf(first, sizeof first, "   1 %-12s - SCAN87       (line %6ld) :\r\n", name.c_str(), line);
+  return first + rest + "SCAN87,a hack\r\n\r\n";
+}
+
+TEST_F(scanlisttest, longlinesscanasshortones) {
+  // Lines that run on past a piece of the reader: the remainder is printed
+  // whole, the first word ends where it ends, a directory part longer than
+  // a piece still parts the name off, and the line after is numbered right.
+  std::string pats = write("PATS.DAT", "SCAN87,a hack\r\n");
+  fault f;
+  ASSERT_TRUE(loadpatterns(pats.c_str(), 3, false, f));
+  buildengine(pattab, patcount);
+  std::memcpy(exttab[0], "ARC", 3);
+  extcount = 1;
+  const std::string big((3 << 20) + 7, 'r');
+  const std::string nuls(2 << 20, '\0');
+  const std::string dirs(2 << 20, 'd');
+  const struct {
+    const char* name;
+    std::string list;
+    std::string body;
+  } rows[] = {
+      {"remainder across pieces", "scan87.zip " + big + "\r\nSCAN87.ARJ 2\r\n",
+       warning("SCAN87.ZIP", 1, big + "\r\n") + warning("SCAN87.ARJ", 2, "2\r\n")},
+      {"first word past a NUL", "scan87.zip" + nuls + "x y\r\nscan87.arj 2\r\n",
+       warning("SCAN87.ZIP", 1, "y\r\n") + warning("SCAN87.ARJ", 2, "2\r\n")},
+      {"directory longer than a piece", "\t" + dirs + "\\scan87.zip rest\r\n",
+       warning("SCAN87.ZIP", 1, "rest\r\n")},
+      {"extension passed over", "scan87.ARC " + big + "\r\nscan87.zip 2\r\n",
+       "Not scanned (extension) : scan87.ARC\r\n" + warning("SCAN87.ZIP", 2, "2\r\n")},
+      {"no name", big + "\r\nscan87.zip 2\r\n", warning("SCAN87.ZIP", 2, "2\r\n")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string path = write("LIST.TXT", r.list);
+    bool ok = false;
+    std::string out = scan(path, {3, true, false}, ok, f);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(out == "\r\n\r\nFILELIST : " + path + "\r\n\r\n" + r.body) << out.substr(0, 400);
   }
   buildengine(pattab, 0);
 }
