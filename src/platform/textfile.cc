@@ -224,31 +224,35 @@ std::size_t lineend(textfile& tf) {
   return scan;
 }
 
-// fetchview for a line that may hold carriage returns anywhere, or whose
-// line feed (nl, or nullptr) is not in the buffer yet. Kept out of line:
-// inlined, it cost fetchview's common path 10 more instructions a line.
-[[gnu::noinline]] bool slowview(textfile& tf, const void* nl, char*& line, std::size_t& len) {
-  std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
-  if (tf.failed) return false;
+// Hands out in place the bytes from pos up to end, carriage returns closed
+// up, zero-terminated; pos moves to end. Past them stands a spare byte when
+// a carriage return was dropped, or at the end of the buffer; else the next
+// line's first byte, held until the next call.
+void closeup(textfile& tf, std::size_t end, char*& out, std::size_t& len) {
   char* p = tf.buf + tf.pos;
   std::size_t raw = end - tf.pos;
   std::size_t n = dropcrs(p, raw);
   tf.pos = end;
   tf.dirty = end;
   settle(tf);
-  if (n == 0) return false;
-  // Past the line stands a spare byte when a carriage return was dropped,
-  // or at the end of the buffer; else the next line's first byte, held
-  // until the next call.
   if (n == raw && end < tf.len) {
     tf.holding = true;
     tf.heldat = end;
     tf.held = tf.buf[end];
   }
   p[n] = '\0';
-  line = p;
+  out = p;
   len = n;
-  return true;
+}
+
+// fetchview for a line that may hold carriage returns anywhere, or whose
+// line feed (nl, or nullptr) is not in the buffer yet. Kept out of line:
+// inlined, it cost fetchview's common path 10 more instructions a line.
+[[gnu::noinline]] bool slowview(textfile& tf, const void* nl, char*& line, std::size_t& len) {
+  std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
+  if (tf.failed) return false;
+  closeup(tf, end, line, len);
+  return len != 0;
 }
 
 // The end of the piece of the line at pos: past its line feed when that
@@ -276,21 +280,7 @@ std::size_t partend(textfile& tf, bool& more) {
 // Hands out the piece of the line at pos (at least one byte stands there)
 // in place, as slowview hands out a line.
 void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
-  std::size_t end = partend(tf, more);
-  char* p = tf.buf + tf.pos;
-  std::size_t raw = end - tf.pos;
-  std::size_t n = dropcrs(p, raw);
-  tf.pos = end;
-  tf.dirty = end;
-  settle(tf);
-  if (n == raw && end < tf.len) {
-    tf.holding = true;
-    tf.heldat = end;
-    tf.held = tf.buf[end];
-  }
-  p[n] = '\0';
-  piece = p;
-  len = n;
+  closeup(tf, partend(tf, more), piece, len);
   tf.inpart = more;
 }
 
