@@ -69,6 +69,19 @@ void compare(const std::vector<patrec>& tab, const std::string& name, const char
   if (want.index != got.index || want.test != got.test) __builtin_trap();
 }
 
+// The scanner's variant, which makes the name's own code when sounds is set.
+void compareown(const std::vector<patrec>& tab, const std::string& name, bool sounds, int level) {
+  auto n = copyof(name);
+  char code[8];
+  soundexcode(n.get(), name.size(), code);
+  auto namecode = copyof(std::string(code) + ".");
+  hit want = decide(tab.data(), static_cast<int>(tab.size()), n.get(), sounds ? namecode.get() : nullptr, level);
+  std::size_t dot = name.rfind('.');
+  std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
+  hit got = decidename(n.get(), name.size(), lastdot, sounds, level);
+  if (want.index != got.index || want.test != got.test) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto namecode = copyof(std::string(code) + ".");
     compare(tab, name, letters ? namecode.get() : nullptr, level);
     compare(tab, upper(name), nullptr, level);
+    compareown(tab, name, letters, level);
+    compareown(tab, upper(name), letters, level);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "scan/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "match/similar.h"
 #include "match/smatch.h"
+#include "match/soundex.h"
 
 namespace {
 
@@ -116,6 +118,7 @@ struct engine {
   simindex sim;
   slowent slow[patmax];
   int slowcount = 0;
+  bool treeonly = false;  // the code tree holds every sound form test 3 can hit
 };
 
 engine eng;
@@ -234,23 +237,33 @@ std::uint32_t leadof(std::uint64_t key) {
 
 bool bitat(const std::uint64_t* bits, std::uint32_t n) { return (bits[n >> 6] >> (n & 63)) & 1; }
 
+// The n bytes (one to seven) at p as a key, the first lowest. Where eight
+// bytes can be read at p, one load and a mask make it.
+std::uint64_t leadkey(const unsigned char* p, int n, bool eight) {
+  std::uint64_t key = 0;
+  if (eight && std::endian::native == std::endian::little) {
+    std::memcpy(&key, p, sizeof key);
+    return key & lowbytes(n);
+  }
+  for (int j = 0; j < n; ++j) key |= static_cast<std::uint64_t>(p[j]) << (8 * j);
+  return key;
+}
+
 // Whether a plain text may stand in the text's first lastdot places: false
-// only when none begins there. The last eight bytes read stand in a window,
-// the newest highest, so the leadlen bytes that end at place k are the
-// window's top leadlen bytes. The automaton walks a table of about 900 KB
+// only when none begins there. The automaton walks a table of about 900 KB
 // for 1023 patterns, one dependent look-up a byte; with this filter of 8 KB
 // in front, litfind's share of a level-3 run (1023 patterns, generated
-// filelists) fell from about 600 to about 280 of 3100 samples.
+// filelists) fell from about 600 to about 280 of 3100 samples. Only the
+// places where a text of leadlen bytes fits are looked at, each with one
+// load: about 100 instructions a name became about 25.
 bool mayhold(const litindex& ix, const textview& v) {
   // An index never built holds no text and no filter length.
   if (ix.textn == 0) return false;
-  std::uint64_t window = 0;
   bool maybe = false;
-  int shift = 64 - 8 * ix.leadlen;
-  for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) {
-    window = window >> 8 | static_cast<std::uint64_t>(v.b[k]) << 56;
-    if (k + 1 >= ix.leadlen) maybe |= bitat(ix.lead, leadof(window >> shift));
-  }
+  // The text and the NUL byte after it can be read.
+  std::ptrdiff_t readable = v.len + 1;
+  for (std::ptrdiff_t k = 0; k + ix.leadlen <= v.lastdot; ++k)
+    maybe |= bitat(ix.lead, leadof(leadkey(v.b + k, ix.leadlen, k + 8 <= readable)));
   return maybe;
 }
 
@@ -290,6 +303,24 @@ int soundfind(const char* namecode, int best) {
       return eng.oddsound.any ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
   }
   return litfind(eng.sound, viewof(namecode), namecode, best);
+}
+
+// Test 3 for a listed name when the code tree holds every sound form that
+// can hit: the name's code is made only as far as the tree goes, since past
+// the tree's depth no pattern's code can begin it. Making the whole code
+// and then walking it cost about 225 instructions a name (level 3, 1023
+// patterns, generated filelists).
+int soundname(const textview& v, int best) {
+  const codetree& t = eng.codes;
+  int node = -1;
+  int found = best;
+  std::size_t made = soundexwalk(reinterpret_cast<const char*>(v.b), static_cast<std::size_t>(v.len), [&](char c) {
+    node = node < 0 ? 1 + (c - 'A') : t.child[node][c - '1'];
+    found = std::min(found, t.own[node]);
+    return node != 0;
+  });
+  // A name without a letter has the code "", its name code ".".
+  return made > 0 ? found : soundfind(".", best);
 }
 
 // Test 2: five equal places out of at most seven leave at most two unequal
@@ -457,9 +488,7 @@ void leadfile(litindex& ix) {
   ix.leadlen = textmax;
   for (int t = 0; t < ix.textn; ++t) ix.leadlen = std::min(ix.leadlen, ix.texts[t].len);
   for (int t = 0; t < ix.textn; ++t) {
-    std::uint64_t key = 0;
-    for (int j = 0; j < ix.leadlen; ++j) key |= static_cast<std::uint64_t>(ix.texts[t].text[j]) << (8 * j);
-    std::uint32_t n = leadof(key);
+    std::uint32_t n = leadof(leadkey(ix.texts[t].text, ix.leadlen, false));
     ix.lead[n >> 6] |= 1ull << (n & 63);
   }
 }
@@ -598,6 +627,7 @@ void buildengine(const patrec* tab, int count) {
   eng.tab = tab;
   eng.count = std::clamp(count, 0, patmax);
   eng.slowcount = 0;
+  eng.treeonly = true;
   for (int i = 0; i < eng.count; ++i) facts[i] = study(tab[i]);
 
   litclear(eng.wild, wildb);
@@ -632,10 +662,12 @@ void buildengine(const patrec* tab, int count) {
       }
     }
     if (tests != 0) eng.slow[eng.slowcount++] = {i, tests};
+    if (tests & (1 << 3)) eng.treeonly = false;
   }
   litfile(eng.wild, wildb);
   litfile(eng.sound, soundb);
   litfile(eng.oddsound, oddb);
+  if (eng.oddsound.any) eng.treeonly = false;
   simfile(simkeys, simn);
 }
 
@@ -650,7 +682,9 @@ namespace {
 //
 // Forms of any other shape go through the matchers, in table order, and only
 // while they can still beat the best hit found so far.
-hit decideview(const textview& n, const char* namecode, int level) {
+// The name code is namecode; or, when sounds is set, the Soundex code of
+// the name followed by ".", made by soundname as far as the tree needs it.
+hit decideview(const textview& n, const char* namecode, bool sounds, int level) {
   if (level < 1 || level > 3) return {-1, 0};
   const char* name = reinterpret_cast<const char*>(n.b);
 
@@ -666,9 +700,9 @@ hit decideview(const textview& n, const char* namecode, int level) {
     i = len >= 5 ? simfind(skel, len, bound) : bound;
     if (i < bound) best = i * 4 + 2;
   }
-  if (level == 3 && namecode != nullptr) {
+  if (level == 3 && (namecode != nullptr || sounds)) {
     int bound = best == none ? none : best / 4;
-    i = soundfind(namecode, bound);
+    i = namecode != nullptr ? soundfind(namecode, bound) : soundname(n, bound);
     if (i < bound) best = i * 4 + 3;
   }
 
@@ -689,12 +723,20 @@ hit decideview(const textview& n, const char* namecode, int level) {
 
 }  // namespace
 
-hit decidefast(const char* name, const char* namecode, int level) { return decideview(viewof(name), namecode, level); }
+hit decidefast(const char* name, const char* namecode, int level) {
+  return decideview(viewof(name), namecode, false, level);
+}
 
-hit decidefast(const char* name, std::size_t len, std::ptrdiff_t lastdot, const char* namecode, int level) {
+hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level) {
   textview n;
   n.b = reinterpret_cast<const unsigned char*>(name);
   n.len = static_cast<std::ptrdiff_t>(len);
   n.lastdot = lastdot;
-  return decideview(n, namecode, level);
+  if (!sounds || level != 3 || eng.treeonly) return decideview(n, nullptr, sounds, level);
+  // Other forms are found in the whole name code.
+  char code[8];
+  std::size_t k = soundexcode(name, len, code);
+  code[k] = '.';
+  code[k + 1] = '\0';
+  return decideview(n, code, false, level);
 }

@@ -18,7 +18,10 @@ void buildengine(const patrec* tab, int count);
 /// the level hits, with the lowest test number for it; index -1 when none.
 hit decidefast(const char* name, const char* namecode, int level);
 
-/// The same as decidefast(name, namecode, level) for a name of len bytes
-/// (a NUL byte after them, none among them) whose last "." stands at
-/// lastdot, -1 when it holds none: the scanner knows both already.
-hit decidefast(const char* name, std::size_t len, std::ptrdiff_t lastdot, const char* namecode, int level);
+/// The scanner's decision for a name of len bytes (a NUL byte after them,
+/// none among them) whose last "." stands at lastdot, -1 when it holds none:
+/// the same as decidefast(name, namecode, level) with namecode the Soundex
+/// code of the name followed by "." when sounds is set (the name holds
+/// letters and dots only), else none. The code is made here, only as far as
+/// the patterns need it.
+hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level);

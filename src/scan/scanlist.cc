@@ -11,7 +11,6 @@
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
-#include "match/soundex.h"
 #include "platform/output.h"
 #include "platform/textfile.h"
 #include "scan/engine.h"
@@ -154,18 +153,10 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   }
   if (!upcased) upcasename(name, namelen);
 
-  // The name code: the Soundex code of the name, followed by ".". A dot of
-  // the directory part is no dot of the name.
-  char code[8];
-  const char* namecode = nullptr;
-  if (w.sound && conf.level > 2) {
-    std::size_t codelen = soundexcode(name, namelen, code);
-    code[codelen] = '.';
-    code[codelen + 1] = '\0';
-    namecode = code;
-  }
+  // The name code (the Soundex code of the name, followed by ".") is made
+  // by the engine. A dot of the directory part is no dot of the name.
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
-  hit h = decidefast(name, namelen, namedot, namecode, conf.level);
+  hit h = decidename(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
   return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f, tail);
 }

@@ -182,15 +182,17 @@ struct tally {
 };
 
 // Compares both decisions for name at every level; adds a failure naming
-// the row when they differ.
-void agree(const std::vector<patrec>& tab, const std::string& name, const char* namecode, tally& t) {
+// the row when they differ. With own, namecode is the name's own code (or
+// none), as the scanner's variant makes it.
+void agree(const std::vector<patrec>& tab, const std::string& name, const char* namecode, bool own, tally& t) {
   for (int level = 0; level <= 4; ++level) {
     hit want = decide(tab.data(), static_cast<int>(tab.size()), name.c_str(), namecode, level);
     hit got = decidefast(name.c_str(), namecode, level);
-    // The scanner's variant, given the length and the last "." it found.
+    // The scanner's variant, given the length and the last "." it found,
+    // which makes the name code itself.
     std::size_t dot = name.rfind('.');
     std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
-    hit given = decidefast(name.c_str(), name.size(), lastdot, namecode, level);
+    hit given = own ? decidename(name.c_str(), name.size(), lastdot, namecode != nullptr, level) : got;
     ++t.compared;
     ++t.bytest[want.index < 0 ? 0 : want.test];
     if (want.index != got.index || want.test != got.test || given.index != got.index || given.test != got.test) {
@@ -210,12 +212,14 @@ void agreeall(rng& r, const std::vector<patrec>& tab, const std::string& name, t
   bool letters = !name.empty();
   for (char c : name)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.')) letters = false;
-  std::string code = codeof(upper(name)) + ".";
-  agree(tab, name, letters ? code.c_str() : nullptr, t);
+  char own[8];
+  soundexcode(name.data(), name.size(), own);
+  std::string code = std::string(own) + ".";
+  agree(tab, name, letters ? code.c_str() : nullptr, true, t);
   // Any code text, even one the scanner never makes.
   std::string odd = chance(r, 50) ? code : "";
   for (int i = pick(r, 4); i > 0; --i) odd += "S25.1X"[pick(r, 6)];
-  agree(tab, name, odd.c_str(), t);
+  agree(tab, name, odd.c_str(), false, t);
 }
 
 void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool anyforms, tally& t) {
@@ -300,7 +304,7 @@ TEST(engine, knowncases) {
     EXPECT_EQ(got.index, r.index);
     EXPECT_EQ(got.test, r.test);
     const char* dot = std::strrchr(r.name, '.');
-    got = decidefast(r.name, std::strlen(r.name), dot != nullptr ? dot - r.name : -1, r.namecode, r.level);
+    got = decidename(r.name, std::strlen(r.name), dot != nullptr ? dot - r.name : -1, r.namecode != nullptr, r.level);
     EXPECT_EQ(got.index, r.index);
     EXPECT_EQ(got.test, r.test);
   }
