@@ -69,9 +69,15 @@ struct litindex {
 constexpr int codedigits = 6;
 constexpr int codenodemax = 27 + codedigits * patmax;
 
+// A node's children and its own index share 16 bytes: a step of the walk
+// then misses the cache once, not twice.
+struct codenode {
+  std::uint16_t child[codedigits];  // by digit 1 to 6; 0 for none
+  int own;                          // smallest index of the code ending here, or none
+};
+
 struct codetree {
-  std::uint16_t child[codenodemax][codedigits];  // by digit 1 to 6; 0 for none
-  int own[codenodemax];                          // smallest index of the code ending here, or none
+  codenode node[codenodemax];
   int nodes;
 };
 
@@ -292,12 +298,12 @@ int soundfind(const char* namecode, int best) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(namecode);
   if (isupper(b[0])) {
     int node = 1 + (b[0] - 'A');
-    int found = std::min(best, t.own[node]);
+    int found = std::min(best, t.node[node].own);
     std::ptrdiff_t j = 1;
     // Past the tree's depth the walk stays at the dead end, node 0.
     for (; iscodedigit(b[j]); ++j) {
-      node = t.child[node][b[j] - '1'];
-      found = std::min(found, t.own[node]);
+      node = t.node[node].child[b[j] - '1'];
+      found = std::min(found, t.node[node].own);
     }
     if (b[j] == '.' && b[j + 1] == '\0')
       return eng.oddsound.any ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
@@ -315,8 +321,8 @@ int soundname(const textview& v, int best) {
   int node = -1;
   int found = best;
   std::size_t made = soundexwalk(reinterpret_cast<const char*>(v.b), static_cast<std::size_t>(v.len), [&](char c) {
-    node = node < 0 ? 1 + (c - 'A') : t.child[node][c - '1'];
-    found = std::min(found, t.own[node]);
+    node = node < 0 ? 1 + (c - 'A') : t.node[node].child[c - '1'];
+    found = std::min(found, t.node[node].own);
     return node != 0;
   });
   // A name without a letter has the code "", its name code ".".
@@ -568,23 +574,21 @@ void litfile(litindex& ix, const anchbuild& ab) {
 void codeclear() {
   codetree& t = eng.codes;
   t.nodes = 27;
-  std::memset(t.child, 0, sizeof t.child[0] * 27);
-  std::fill(t.own, t.own + 27, none);
+  std::fill(t.node, t.node + 27, codenode{{}, none});
 }
 
 void codeadd(const formfacts& f, int i) {
   codetree& t = eng.codes;
   int node = 1 + (f.text[0] - 'A');
   for (int j = 1; j < f.len; ++j) {
-    std::uint16_t& next = t.child[node][f.text[j] - '1'];
+    std::uint16_t& next = t.node[node].child[f.text[j] - '1'];
     if (next == 0) {
       next = static_cast<std::uint16_t>(t.nodes);
-      std::memset(t.child[t.nodes], 0, sizeof t.child[0]);
-      t.own[t.nodes++] = none;
+      t.node[t.nodes++] = codenode{{}, none};
     }
     node = next;
   }
-  t.own[node] = std::min(t.own[node], i);
+  t.node[node].own = std::min(t.node[node].own, i);
 }
 
 struct simkey {
