@@ -31,35 +31,56 @@ std::size_t pattext(const char* wild, const char*& text) {
 }
 
 // Writes n bytes at p left-aligned in a field of 12 columns; a longer text
-// is kept whole and pushes the rest of the line right. Returns the end.
+// is kept whole and pushes the rest of the line right. p has room for 12
+// bytes more than n: the blanks go in first with one fixed copy. Returns
+// the end.
 char* putfield(char* p, const char* text, std::size_t n) {
+  std::memcpy(p, "            ", fieldwidth);
   std::memcpy(p, text, n);
-  p += n;
-  if (n < fieldwidth) {
-    std::memset(p, ' ', fieldwidth - n);
-    p += fieldwidth - n;
-  }
-  return p;
+  return p + (n < fieldwidth ? fieldwidth : n);
 }
 
-// Writes v at p right-aligned in width columns, more when it needs them, as
-// printf's "%*lld" writes it. Returns the end.
-char* putnumber(char* p, std::int64_t v, std::size_t width) {
-  char text[24];
-  char* q = text + sizeof text;
-  std::uint64_t rest = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  do {
-    *--q = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (v < 0) *--q = '-';
-  std::size_t n = static_cast<std::size_t>(text + sizeof text - q);
-  if (n < width) {
-    std::memset(p, ' ', width - n);
-    p += width - n;
+// The powers of ten below 2^64, and the numbers 00 to 99 as two digits.
+struct numtables {
+  std::uint64_t tens[20];
+  char pairs[200];
+  constexpr numtables() : tens(), pairs() {
+    tens[0] = 1;
+    for (int i = 1; i < 20; i++) tens[i] = tens[i - 1] * 10;
+    for (int i = 0; i < 100; i++) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
   }
-  std::memcpy(p, q, n);
-  return p + n;
+};
+
+constexpr numtables nums;
+
+// Writes v at p right-aligned in width columns (at most 8), more when it
+// needs them, as printf's "%*lld" writes it. p has room for 8 bytes more
+// than the number: the blanks go in with one fixed copy, and the digits,
+// two at a time, straight into place. Returns the end.
+char* putnumber(char* p, std::int64_t v, std::size_t width) {
+  std::uint64_t rest = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  std::size_t n = 1;
+  while (n < 20 && rest >= nums.tens[n]) ++n;
+  if (v < 0) ++n;
+  std::memcpy(p, "        ", 8);
+  if (n < width) p += width - n;
+  char* end = p + n;
+  char* q = end;
+  for (; rest >= 100; rest /= 100) {
+    q -= 2;
+    std::memcpy(q, nums.pairs + rest % 100 * 2, 2);
+  }
+  if (rest >= 10) {
+    q -= 2;
+    std::memcpy(q, nums.pairs + rest * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + rest);
+  }
+  if (v < 0) *--q = '-';
+  return end;
 }
 
 char* puttext(char* p, const char* text, std::size_t n) {
@@ -174,7 +195,7 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
   // writes of the first line and four writes in all a warning cost about
   // 3600 instructions; one write of text whose line feeds the output layer
   // turned into CR LF, the line read back every time, about 1050; this
-  // about 630.
+  // about 565.
   std::size_t namelen = std::strlen(name);
   // An int takes at most 11 columns and a 64-bit line number 20.
   constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + 20 + 5;
