@@ -157,6 +157,22 @@ void putvisible(const char* p, std::size_t n) {
   }
 }
 
+// Appends file text whose line ends are CR LF the way a terminal should see
+// it: the CR of a line end is the one a line feed is shown with, and any
+// other CR is a file byte, shown as outfrom shows it.
+void putvisibledos(const char* p, std::size_t n) {
+  const char* end = p + n;
+  while (p < end) {
+    const void* nl = std::memchr(p, '\n', end - p);
+    const char* stop = nl ? static_cast<const char*>(nl) : end;
+    const char* body = nl && stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+    putvisible(p, body - p);
+    if (!nl) return;
+    emit("\r\n", 2);
+    p = stop + 1;
+  }
+}
+
 void endcall() {
   if (device) flushout();
 }
@@ -192,6 +208,16 @@ void outfrom(const char* text, std::size_t n) {
     putvisible(text, n);
   } else {
     putdos(text, n);
+  }
+  endcall();
+}
+
+void outfromdos(const char* text, std::size_t n) {
+  if (failed) return;
+  if (device) {
+    putvisibledos(text, n);
+  } else {
+    emit(text, n);
   }
   endcall();
 }

@@ -22,6 +22,13 @@ void outprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// 0x80-0x9F. Otherwise every byte goes out unchanged.
 void outfrom(const char* text, std::size_t n);
 
+/// Writes n bytes from a file as outfrom writes them once their line feeds
+/// have been made CR LF: text holds every line feed already after the
+/// carriage return that outfrom would add, and that pair is one line end.
+/// Otherwise the bytes go out unchanged, with no search; on a character
+/// device they are shown as outfrom shows them, each line end as CR LF.
+void outfromdos(const char* text, std::size_t n);
+
 /// Writes what is buffered for standard output.
 void outflush();
 

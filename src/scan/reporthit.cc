@@ -31,35 +31,60 @@ std::size_t pattext(const char* wild, const char*& text) {
 }
 
 // Writes n bytes at p left-aligned in a field of 12 columns; a longer text
-// is kept whole and pushes the rest of the line right. Returns the end.
+// is kept whole and pushes the rest of the line right. p has room for 12
+// bytes more than n: the blanks go in first with one fixed copy. Returns
+// the end.
 char* putfield(char* p, const char* text, std::size_t n) {
+  std::memcpy(p, "            ", fieldwidth);
   std::memcpy(p, text, n);
-  p += n;
-  if (n < fieldwidth) {
-    std::memset(p, ' ', fieldwidth - n);
-    p += fieldwidth - n;
-  }
-  return p;
+  return p + (n < fieldwidth ? fieldwidth : n);
 }
 
-// Writes v at p right-aligned in width columns, more when it needs them, as
-// printf's "%*lld" writes it. Returns the end.
-char* putnumber(char* p, std::int64_t v, std::size_t width) {
-  char text[24];
-  char* q = text + sizeof text;
-  std::uint64_t rest = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  do {
-    *--q = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (v < 0) *--q = '-';
-  std::size_t n = static_cast<std::size_t>(text + sizeof text - q);
-  if (n < width) {
-    std::memset(p, ' ', width - n);
-    p += width - n;
+// The powers of ten below 2^64, and the numbers 00 to 99 as two digits.
+struct numtables {
+  std::uint64_t tens[20];
+  char pairs[200];
+  constexpr numtables() : tens(), pairs() {
+    tens[0] = 1;
+    for (int i = 1; i < 20; i++) tens[i] = tens[i - 1] * 10;
+    for (int i = 0; i < 100; i++) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
   }
-  std::memcpy(p, q, n);
-  return p + n;
+};
+
+constexpr numtables nums;
+
+// Writes v at p right-aligned in width columns (at most 8), more when it
+// needs them, as printf's "%*lld" writes it. p has room for 8 bytes more
+// than the number: the blanks go in with one fixed copy, and the digits,
+// two at a time, straight into place from the end, which for a number
+// that fits its field is known without counting them. Returns the end.
+char* putnumber(char* p, std::int64_t v, std::size_t width) {
+  std::uint64_t rest = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  std::size_t n = width;
+  if (v < 0 || rest >= nums.tens[width]) {
+    n = 1;
+    while (n < 20 && rest >= nums.tens[n]) ++n;
+    if (v < 0) ++n;
+    if (n < width) n = width;
+  }
+  std::memcpy(p, "        ", 8);
+  char* end = p + n;
+  char* q = end;
+  for (; rest >= 100; rest /= 100) {
+    q -= 2;
+    std::memcpy(q, nums.pairs + rest % 100 * 2, 2);
+  }
+  if (rest >= 10) {
+    q -= 2;
+    std::memcpy(q, nums.pairs + rest * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + rest);
+  }
+  if (v < 0) *--q = '-';
+  return end;
 }
 
 char* puttext(char* p, const char* text, std::size_t n) {
@@ -67,12 +92,86 @@ char* puttext(char* p, const char* text, std::size_t n) {
   return p + n;
 }
 
+// Writes n bytes at p with every line feed as CR LF, the form in which the
+// warning goes out; p has room for 2 * n bytes. Returns the end.
+char* putlines(char* p, const char* text, std::size_t n) {
+  const char* end = text + n;
+  while (text < end) {
+    const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    const char* stop = nl ? static_cast<const char*>(nl) : end;
+    p = puttext(p, text, static_cast<std::size_t>(stop - text));
+    if (!nl) break;
+    p = puttext(p, "\r\n", 2);
+    text = stop + 1;
+  }
+  return p;
+}
+
+// A pattern's line of at most this many bytes is kept once read back; a
+// longer one is read back at every warning, as it is printed whole however
+// long it is. What is kept stays within patmax short lines.
+constexpr std::size_t keepmax = 256;
+
+// The middle of a warning's first line, " - ", the pattern text in its
+// field and " (line ": at most 3 + 14 + 7 bytes, always copied whole.
+constexpr std::size_t midsize = 32;
+
+// What the warnings of one pattern record show of it, made at its first
+// warning. The record is known by the patterns stream, its line's place and
+// its wild form, so that a new pattern table is never shown an old line;
+// the patterns file is open for the whole run and does not change.
+struct patshow {
+  const textfile* from;
+  std::int64_t linepos;
+  char wild[sizeof patrec::wild];
+  char mid[midsize];
+  std::size_t midlen;
+  // The line read back as it goes out, its line end and the empty line
+  // after it as CR LF; a line read back holds one line feed at most, at
+  // its end. linelen is 0 until a line short enough has been kept.
+  char line[keepmax + 3];
+  std::size_t linelen;
+};
+
+patshow shows[patmax];
+
+bool known(const patrec& rec, const patshow& s) {
+  return s.from == patfp && s.linepos == rec.linepos &&
+         std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
+}
+
+void makeshow(const patrec& rec, patshow& s) {
+  s.from = patfp;
+  s.linepos = rec.linepos;
+  std::memcpy(s.wild, rec.wild, sizeof s.wild);
+  const char* shown;
+  std::size_t shownlen = pattext(rec.wild, shown);
+  char* p = puttext(s.mid, " - ", 3);
+  p = putfield(p, shown, shownlen);
+  p = puttext(p, " (line ", 7);
+  s.midlen = static_cast<std::size_t>(p - s.mid);
+  s.linelen = 0;
+}
+
+// Reads the record's line back into back and keeps it in s when it is
+// short enough. Returns false when it cannot be read.
+bool readback(const patrec& rec, patshow& s, linebuf& back) {
+  seekpos(patfp, rec.linepos);
+  if (!fetchwhole(patfp, back)) return false;
+  if (back.len <= keepmax) {
+    char* p = putlines(s.line, back.data, back.len);
+    p = puttext(p, "\r\n", 2);
+    s.linelen = static_cast<std::size_t>(p - s.line);
+  }
+  return true;
+}
+
 // Writes the warning put together in text up to p, then the rest of the
 // remainder as the pieces of the line come from tail: a remainder of any
 // length goes out with no more memory than a piece. Returns where the
 // warning goes on in text, its start.
 char* puttail(textfile* tail, char* text, char* p) {
-  outfrom(text, static_cast<std::size_t>(p - text));
+  outfromdos(text, static_cast<std::size_t>(p - text));
   char* piece;
   std::size_t k;
   bool more;
@@ -84,48 +183,54 @@ char* puttail(textfile* tail, char* text, char* p) {
 
 bool reporthit(int index, const char* name, std::int64_t lineno, int test, const char* rest,
                std::size_t n, bool ttyout, fault& f, textfile* tail) {
-  // The pattern's line is read whole however long it is; the buffer is kept
-  // for the next warning.
+  // A pattern's line too long to keep is read whole into this buffer, which
+  // is kept for the next warning.
   static linebuf back;
   // The warning as it is put together; it grows with the longest one.
   static std::string text;
   const patrec& rec = pattab[index];
+  patshow& s = shows[index];
+  if (!known(rec, s)) makeshow(rec, s);
 
-  // The whole warning is put together here and written with one call: the
-  // two formatted writes of its first line and four writes in all cost
-  // about 3600 instructions a warning, this about 1350, half of it the
-  // write itself. Its own text holds
+  // The whole warning is put together here, its line ends already CR LF,
+  // and written with one call that only copies it. Its own text holds
   // nothing that a terminal would act on, so it can all go out as file
-  // bytes, which name, pattern, remainder and pattern line are.
-  const char* shown;
-  std::size_t shownlen = pattext(rec.wild, shown);
+  // bytes, which name, pattern, remainder and pattern line are. The
+  // pattern's part is made once and its line kept: with the two formatted
+  // writes of the first line and four writes in all a warning cost about
+  // 3600 instructions; one write of text whose line feeds the output layer
+  // turned into CR LF, the line read back every time, about 1050; this
+  // about 495.
   std::size_t namelen = std::strlen(name);
   // An int takes at most 11 columns and a 64-bit line number 20.
-  constexpr std::size_t fixed = 11 + 1 + fieldwidth + 3 + fieldwidth + 7 + 20 + 4;
-  std::size_t most = fixed + namelen + shownlen + n;
+  constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + 20 + 5;
+  std::size_t most = fixed + namelen + 2 * n;
   if (text.size() < most) text.resize(most);
   char* p = text.data();
   p = putnumber(p, test, 4);
   *p++ = ' ';
   p = putfield(p, name, namelen);
-  p = puttext(p, " - ", 3);
-  p = putfield(p, shown, shownlen);
-  p = puttext(p, " (line ", 7);
+  std::memcpy(p, s.mid, midsize);
+  p += s.midlen;
   p = putnumber(p, lineno, 6);
-  p = puttext(p, ") :\n", 4);
-  p = puttext(p, rest, n);
+  p = puttext(p, ") :\r\n", 5);
+  p = putlines(p, rest, n);
   if (tail) p = puttail(tail, text.data(), p);
 
-  seekpos(patfp, rec.linepos);
-  if (!fetchwhole(patfp, back)) {
-    outfrom(text.data(), static_cast<std::size_t>(p - text.data()));
+  if (s.linelen == 0 && !readback(rec, s, back)) {
+    outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
     return setfault(f, 11, "Can't read %s", name);
   }
   std::size_t used = static_cast<std::size_t>(p - text.data());
-  if (text.size() < used + back.len + 1) text.resize(used + back.len + 1);
-  p = puttext(text.data() + used, back.data, back.len);
-  *p++ = '\n';
-  outfrom(text.data(), static_cast<std::size_t>(p - text.data()));
+  std::size_t room = s.linelen != 0 ? s.linelen : 2 * back.len + 2;
+  if (text.size() < used + room) text.resize(used + room);
+  p = text.data() + used;
+  if (s.linelen != 0) {
+    p = puttext(p, s.line, s.linelen);
+  } else {
+    p = puttext(putlines(p, back.data, back.len), "\r\n", 2);
+  }
+  outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
 
   // A key pressed during this warning or before it ends the run now; the
   // warning is then not counted.

@@ -89,6 +89,40 @@ TEST(Output, FileBytesShownVisiblyOnADevice) {
   }
 }
 
+TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
+  // outfromdos is given what outfrom would make of a text on a file, each
+  // line feed after a CR; on both kinds of output it must write what
+  // outfrom writes for the text itself.
+  struct {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"plain", "abc"},
+      {"line feeds", "a\nb\n\n"},
+      {"line feed first", "\nx"},
+      {"file CR before a line feed", "banner\r\n"},
+      {"CRs without line feeds", "\r0\r1\r"},
+      {"control bytes around line ends", "\x1b[2J\n\x9b\r\n\x7f"},
+      {"empty", ""},
+      // Line ends fall on and around every buffer boundary.
+      {"larger than the buffer", std::string(70000, 'x').replace(65535, 1, "\n").replace(3, 1, "\r")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string dos;
+    for (char c : row.text) {
+      if (c == '\n') dos += '\r';
+      dos += c;
+    }
+    for (bool device : {false, true}) {
+      SCOPED_TRACE(device ? "device" : "file");
+      outinit(device);
+      std::string asfrom = capture(1, [&] { outfrom(row.text.data(), row.text.size()); });
+      EXPECT_EQ(capture(1, [&] { outfromdos(dos.data(), dos.size()); }), asfrom);
+    }
+  }
+}
+
 TEST(Output, DeviceGetsEveryCallAtOnce) {
   std::string before;
   outinit(true);

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,13 @@ class reporthittest : public testing::Test {
   }
   std::string path;
 };
+
+// "L" and the number: the pattern of line i in a patterns file made up.
+std::string tagof(std::size_t i) {
+  std::string tag = "L";
+  tag += std::to_string(i);
+  return tag;
+}
 
 struct row {
   const char* wild;
@@ -161,6 +170,49 @@ TEST_F(reporthittest, terminalseesfilebytesvisibly) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(out, r.expected);
   }
+}
+
+TEST_F(reporthittest, shortlineskeptlonglinesreadbackeverytime) {
+  // Lines of up to 256 bytes, line feed included, are kept after their
+  // first warning; longer ones are read back at every warning. Either way
+  // every warning shows its line whole, whatever was read in between.
+  const std::size_t lens[] = {255, 256, 257, 5000, 256};
+  std::string file;
+  std::vector<std::int64_t> at;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < std::size(lens); i++) {
+    std::string line = tagof(i) + ",";
+    line.resize(lens[i] - 1, 'x');
+    at.push_back(static_cast<std::int64_t>(file.size()));
+    lines.push_back(line);
+    // The last line has no line end.
+    file += i + 1 < std::size(lens) ? line + "\r\n" : line + "x";
+  }
+  lines.back() += 'x';
+  closetext(patfp);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  patfp = opentext(path.c_str());
+  ASSERT_NE(patfp, nullptr);
+  for (int round = 0; round < 2; round++) {
+    for (std::size_t i = 0; i < lines.size(); i++) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " line " << i);
+      std::string tag = tagof(i);
+      std::string wild = "*" + tag + "*.*";
+      bool ok = false;
+      fault f;
+      std::string out = report(wild.c_str(), at[i], (tag + ".ZIP").c_str(), 1, 1, "r\n", ok, f);
+      EXPECT_TRUE(ok);
+      std::string end = i + 1 < lines.size() ? "\r\n\r\n" : "\r\n";
+      EXPECT_EQ(out, "   1 " + tag + ".ZIP       - " + tag + "           (line      1) :\r\nr\r\n" +
+                         lines[i] + end);
+    }
+  }
+  // The last record again, at another place: it shows the line there.
+  bool ok = false;
+  fault f;
+  std::string out = report("*L4*.*", at[1], "L4.ZIP", 1, 1, "", ok, f);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, "   1 L4.ZIP       - L4           (line      1) :\r\n" + lines[1] + "\r\n\r\n");
 }
 
 TEST_F(reporthittest, linethatcannotbereadback) {
