@@ -14,6 +14,7 @@
 patrec pattab[patmax];
 int patcount = 0;
 textfile* patfp = nullptr;
+std::uint64_t patloads = 0;
 
 namespace {
 
@@ -120,6 +121,7 @@ void listpatterns(const char* patfile, int level) {
 }  // namespace
 
 bool loadpatterns(const char* patfile, int level, bool verbose, fault& f) {
+  ++patloads;
   if (!openlist(patfile, patfp, f)) return false;
   patcount = 0;
   char buf[piecemax];

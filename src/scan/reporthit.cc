@@ -117,11 +117,11 @@ constexpr std::size_t keepmax = 256;
 constexpr std::size_t midsize = 32;
 
 // What the warnings of one pattern record show of it, made at its first
-// warning. The record is known by the patterns stream, its line's place and
-// its wild form, so that a new pattern table is never shown an old line;
-// the patterns file is open for the whole run and does not change.
+// warning. It belongs to one load of the pattern table, so that a new
+// table is never shown an old line; the patterns file is open for the
+// whole run and does not change.
 struct patshow {
-  const textfile* from;
+  std::uint64_t load;  // patloads when it was made; 0 for none
   std::int64_t linepos;
   char wild[sizeof patrec::wild];
   char mid[midsize];
@@ -136,12 +136,11 @@ struct patshow {
 patshow shows[patmax];
 
 bool known(const patrec& rec, const patshow& s) {
-  return s.from == patfp && s.linepos == rec.linepos &&
-         std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
+  return s.load == patloads && s.linepos == rec.linepos && std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
 }
 
 void makeshow(const patrec& rec, patshow& s) {
-  s.from = patfp;
+  s.load = patloads;
   s.linepos = rec.linepos;
   std::memcpy(s.wild, rec.wild, sizeof s.wild);
   const char* shown;

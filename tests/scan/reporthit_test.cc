@@ -39,6 +39,7 @@ class reporthittest : public testing::Test {
     std::ofstream(path, std::ios::binary).write(patterns, sizeof patterns - 1);
     patfp = opentext(path.c_str());
     ASSERT_NE(patfp, nullptr);
+    ++patloads;  // a new table, as loadpatterns begins one
     outinit(false);
     outflush();
   }
@@ -193,6 +194,7 @@ TEST_F(reporthittest, shortlineskeptlonglinesreadbackeverytime) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
   patfp = opentext(path.c_str());
   ASSERT_NE(patfp, nullptr);
+  ++patloads;
   for (int round = 0; round < 2; round++) {
     for (std::size_t i = 0; i < lines.size(); i++) {
       SCOPED_TRACE(testing::Message() << "round " << round << " line " << i);

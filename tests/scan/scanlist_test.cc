@@ -114,6 +114,27 @@ TEST_F(scanlisttest, warningsthesamewithandwithoutextensions) {
   buildengine(pattab, 0);
 }
 
+// A pattern's line is kept after its first warning; a table loaded again,
+// the same pattern at the same place of a file with other text, shows its
+// own line.
+TEST_F(scanlisttest, atableloadedagainshowsitsownlines) {
+  std::string list = write("LIST.TXT", "hack.zip 1\r\n");
+  for (const char* detail : {"the first text", "the second text"}) {
+    SCOPED_TRACE(detail);
+    std::string pats = write("PATS.DAT", std::string("HACK,") + detail + "\r\n");
+    closetext(patfp);
+    patfp = nullptr;
+    fault f;
+    ASSERT_TRUE(loadpatterns(pats.c_str(), 1, false, f));
+    buildengine(pattab, patcount);
+    bool ok = false;
+    std::string out = scan(list, {1, false, false}, ok, f);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(out.find(std::string("HACK,") + detail + "\r\n"), std::string::npos) << out;
+  }
+  buildengine(pattab, 0);
+}
+
 // A test 1 warning on SCAN87 for name at line with the remainder rest, as
 // a redirected report holds it.
 std::string warning(const std::string& name, long line, const std::string& rest) {
