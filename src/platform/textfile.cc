@@ -4,6 +4,8 @@
 // back into it (the patterns file at every warning) costs no system call.
 // A line can also be handed out in place in the buffer, its carriage
 // returns removed there; seeking back into such lines reads the file again.
+// Line ends are found 64 bytes at a time, carriage returns in the same
+// pass, so a usual line costs no search of its own.
 #include "platform/textfile.h"
 
 #include <errno.h>
@@ -79,6 +81,9 @@ void forget(textfile& tf) {
 }
 
 // One bit for each line feed and carriage return in the 64 bytes at p.
+// With SSE2 a block costs about 36 instructions, against about 0.5 a byte
+// for a search of each line for its line feed and of each read for lone
+// carriage returns.
 inline std::uint64_t endmarks(const char* p) {
   std::uint64_t bits = 0;
 #if defined(__SSE2__)
@@ -236,14 +241,27 @@ void closeup(textfile& tf, std::size_t end, char*& out, std::size_t& len) {
   len = n;
 }
 
-// fetchview for a line that may hold carriage returns anywhere, or whose
-// line feed (nl, or nullptr) is not in the buffer yet. Kept out of line:
-// inlined, it cost fetchview's common path 10 more instructions a line.
-[[gnu::noinline]] bool slowview(textfile& tf, const void* nl, char*& line, std::size_t& len) {
+// The line feed that ends the line at pos, or nullptr when none stands
+// before the stop.
+const void* findnl(const textfile& tf) {
+  return std::memchr(tf.buf + tf.pos, '\n', tf.zstop - tf.pos);
+}
+
+// Hands out the line at pos as fetchview does, its line feed nl, or
+// nullptr when that is not in the buffer yet.
+bool viewto(textfile& tf, const void* nl, char*& line, std::size_t& len) {
   std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
   if (tf.failed) return false;
   closeup(tf, end, line, len);
   return len != 0;
+}
+
+// fetchview for a line fastline does not take: one that may hold carriage
+// returns anywhere, or whose line feed is not in the buffer yet. Kept out
+// of line, with the search for its line feed, so that the common path
+// saves fewer registers: 3 instructions a line fewer.
+[[gnu::noinline]] bool slowview(textfile& tf, char*& line, std::size_t& len) {
+  return viewto(tf, findnl(tf), line, len);
 }
 
 // The end of the piece of the line at pos: past its line feed when that
@@ -275,11 +293,11 @@ void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
   tf.inpart = more;
 }
 
-// fetchhead for a line that may hold carriage returns anywhere, or whose
-// line feed is not in the buffer yet: then its first piece that keeps a
-// byte once carriage returns are dropped.
-[[gnu::noinline]] head slowhead(textfile& tf, const void* nl, char*& line, std::size_t& len) {
-  if (nl) return slowview(tf, nl, line, len) ? headline : headnone;
+// fetchhead for a line fastline does not take, kept out of line as
+// slowview is; for a line whose line feed is not in the buffer yet, its
+// first piece that keeps a byte once carriage returns are dropped.
+[[gnu::noinline]] head slowhead(textfile& tf, char*& line, std::size_t& len) {
+  if (const void* nl = findnl(tf)) return viewto(tf, nl, line, len) ? headline : headnone;
   bool more;
   do {
     if (avail(tf) == 0) return headnone;
@@ -294,7 +312,9 @@ void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
 // whole before the stop and holds no carriage return but perhaps one right
 // before its line feed: the usual line of a filelist. Returns false, with
 // nothing handed out, for any other line. Its end is the first mark past
-// pos; a block of 64 bytes is looked at about once a line.
+// pos; a block of 64 bytes is looked at about once a line. Reading a CR LF
+// filelist this way fell from about 150 to about 110 instructions a line,
+// the refill's search for lone carriage returns (40 a line) gone with it.
 inline bool fastline(textfile& tf, char*& line, std::size_t& len) {
   // Kept in locals: each store into the buffer would have the fields
   // loaded again.
@@ -347,12 +367,6 @@ inline bool fastline(textfile& tf, char*& line, std::size_t& len) {
   line = p;
   len = at + 1 - pos;
   return true;
-}
-
-// fetchview and fetchhead for a line fastline does not take: the line
-// feed that ends it, or nullptr when none stands before the stop.
-[[gnu::noinline]] const void* findnl(const textfile& tf) {
-  return std::memchr(tf.buf + tf.pos, '\n', tf.zstop - tf.pos);
 }
 
 // Makes room for need bytes in lb, growing it by at least half each time.
@@ -463,13 +477,11 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
 bool fetchview(textfile* tf, char*& line, std::size_t& len) {
   if (!tf) return false;
   release(*tf);
-  // One search and no copy for a line with no carriage return but the one
-  // before its line feed, the others known from the search made once per
-  // read: about 60 instructions a line on a CR LF filelist, against 170
-  // for a search of each line for carriage returns.
+  // No copy for a line with no carriage return but the one before its
+  // line feed, its end found among the marks of a block (fastline).
   tf->inpart = false;
   if (fastline(*tf, line, len)) return true;
-  return slowview(*tf, findnl(*tf), line, len);
+  return slowview(*tf, line, len);
 }
 
 head fetchhead(textfile* tf, char*& line, std::size_t& len) {
@@ -479,7 +491,7 @@ head fetchhead(textfile* tf, char*& line, std::size_t& len) {
   // is handed out comes back in the result, not through a third reference:
   // that cost the common path 4 instructions a line.
   if (fastline(*tf, line, len)) return headline;
-  return slowhead(*tf, findnl(*tf), line, len);
+  return slowhead(*tf, line, len);
 }
 
 bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more) {
