@@ -4,6 +4,8 @@
 // back into it (the patterns file at every warning) costs no system call.
 // A line can also be handed out in place in the buffer, its carriage
 // returns removed there; seeking back into such lines reads the file again.
+// Line ends are found 64 bytes at a time, carriage returns in the same
+// pass, so a usual line costs no search of its own.
 #include "platform/textfile.h"
 
 #include <errno.h>
@@ -11,15 +13,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/paths.h"
 
 struct textfile {
   int fd = -1;
-  char* buf = nullptr;   // cap + 1 bytes: a view of the last line can end in a zero byte
+  // cap + slack bytes: a view of the last line can end in a zero byte, and
+  // a block of bytes looked at may run past what is held.
+  char* buf = nullptr;
   std::size_t cap = 0;  // bytes of the file buf can hold
   std::size_t len = 0;  // bytes of the file held in buf
   std::size_t pos = 0;  // next byte to hand out, an index into buf
@@ -28,12 +37,13 @@ struct textfile {
   // Reading stops whenever pos stands on it.
   std::size_t zfrom = 0;
   std::size_t zstop = 0;
-  // oddcr is the first carriage return in buf[crfrom, len) that does not
-  // stand right before a line feed (one in the last byte counts: what comes
-  // after it is not read yet), or len. A line that ends before it has at
-  // most one carriage return, the one before its line feed.
-  std::size_t crfrom = 0;
-  std::size_t oddcr = 0;
+  // Line ends are looked for 64 bytes at a time: marks has a bit for each
+  // line feed and carriage return in buf[scanend - 64, scanend) that stands
+  // at or past pos and before zstop. When it runs out, the next block starts
+  // at scanend, or at pos when that is further. Every read but fetchhead's
+  // and fetchview's own clears both, so the next block starts at pos.
+  std::uint64_t marks = 0;
+  std::size_t scanend = 0;
   bool atend = false;  // read(2) has returned 0 at base + len
   bool failed = false;
   // buf[0, dirty) may differ from the file: lines were handed out in place there.
@@ -53,6 +63,9 @@ constexpr std::size_t bufsize = 256 * 1024;
 // The most of one line fetchhead and fetchpart hand out at a time.
 constexpr std::size_t partcap = 1024 * 1024;
 constexpr char ctrlz = 0x1A;
+// Bytes past cap in buf: the spare byte, and room for a block of 64 bytes
+// looked at from the last byte held.
+constexpr std::size_t slack = 64;
 
 // The first Ctrl-Z at or after from, or tf.len.
 void findstop(textfile& tf, std::size_t from) {
@@ -61,43 +74,34 @@ void findstop(textfile& tf, std::size_t from) {
   tf.zstop = z ? static_cast<const char*>(z) - tf.buf : tf.len;
 }
 
-// The first carriage return in buf[from, len) not followed by a line feed
-// inside buf, or len. Most of the bytes are passed over in blocks tested
-// with a loop the compiler turns into vector code: about 0.3 instructions
-// a byte, where a search for every carriage return of a CR LF file cost
-// a call per line.
-std::size_t findodd(const char* buf, std::size_t from, std::size_t len) {
-  constexpr std::size_t block = 256;
-  std::size_t i = from;
-  while (len - i > block) {
-    unsigned char odd = 0;
-    for (std::size_t k = i; k < i + block; k++) {
-      unsigned char cr = buf[k] == '\r' ? 0xFF : 0;
-      unsigned char lf = buf[k + 1] == '\n' ? 0xFF : 0;
-      odd |= cr & ~lf;
-    }
-    if (odd) break;
-    i += block;
-  }
-  for (; i < len; i++) {
-    if (buf[i] == '\r' && (i + 1 == len || buf[i + 1] != '\n')) return i;
-  }
-  return len;
+// Drops the marks of line ends looked for: the next block starts at pos.
+void forget(textfile& tf) {
+  tf.marks = 0;
+  tf.scanend = 0;
 }
 
-// Looks for the odd carriage return again from pos when pos lies outside
-// the part of the buffer that is known.
-void settle(textfile& tf) {
-  if (tf.pos >= tf.crfrom && tf.pos <= tf.oddcr) return;
-  tf.crfrom = tf.pos;
-  tf.oddcr = findodd(tf.buf, tf.pos, tf.len);
-}
-
-// True when the bytes from pos up to the line feed at nl hold no carriage
-// return but perhaps the one right before it.
-bool plainline(const textfile& tf, const void* nl) {
-  std::size_t at = static_cast<const char*>(nl) - tf.buf;
-  return tf.pos >= tf.crfrom && at < tf.oddcr;
+// One bit for each line feed and carriage return in the 64 bytes at p.
+// With SSE2 a block costs about 36 instructions, against about 0.5 a byte
+// for a search of each line for its line feed and of each read for lone
+// carriage returns.
+inline std::uint64_t endmarks(const char* p) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (int k = 0; k < 4; k++) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+    std::uint64_t m = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    bits |= m << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; k++) {
+    std::uint64_t hit = p[k] == '\n' || p[k] == '\r';
+    bits |= hit << k;
+  }
+#endif
+  return bits;
 }
 
 // Frees room at the end of a full buffer: the bytes not yet handed out move
@@ -105,7 +109,7 @@ bool plainline(const textfile& tf, const void* nl) {
 bool makeroom(textfile& tf) {
   if (tf.pos == 0) {
     std::size_t cap = tf.cap + tf.cap;
-    void* grown = std::realloc(tf.buf, cap + 1);
+    void* grown = std::realloc(tf.buf, cap + slack);
     if (!grown) return false;
     tf.buf = static_cast<char*>(grown);
     tf.cap = cap;
@@ -118,12 +122,6 @@ bool makeroom(textfile& tf) {
   tf.pos = 0;
   tf.zfrom = tf.zfrom > gone ? tf.zfrom - gone : 0;
   tf.zstop -= gone;
-  if (tf.oddcr < gone) {
-    tf.crfrom = tf.oddcr = 0;
-  } else {
-    tf.crfrom = tf.crfrom > gone ? tf.crfrom - gone : 0;
-    tf.oddcr -= gone;
-  }
   tf.dirty = 0;
   return true;
 }
@@ -134,6 +132,7 @@ bool makeroom(textfile& tf) {
 // failed read.
 bool refill(textfile& tf) {
   if (tf.failed || tf.atend) return false;
+  forget(tf);
   if (tf.len == tf.cap && !makeroom(tf)) {
     tf.failed = true;
     return false;
@@ -154,9 +153,6 @@ bool refill(textfile& tf) {
   tf.len += static_cast<std::size_t>(got);
   // A stop already found stays the first one; otherwise look in the new bytes.
   if (tf.zstop == old) findstop(tf, old);
-  // An odd carriage return already found stays the first one, unless it
-  // was the last byte; otherwise look on from there.
-  if (tf.oddcr + 1 >= old) tf.oddcr = findodd(tf.buf, tf.oddcr, tf.len);
   return true;
 }
 
@@ -234,7 +230,7 @@ void closeup(textfile& tf, std::size_t end, char*& out, std::size_t& len) {
   std::size_t n = dropcrs(p, raw);
   tf.pos = end;
   tf.dirty = end;
-  settle(tf);
+  forget(tf);
   if (n == raw && end < tf.len) {
     tf.holding = true;
     tf.heldat = end;
@@ -245,14 +241,27 @@ void closeup(textfile& tf, std::size_t end, char*& out, std::size_t& len) {
   len = n;
 }
 
-// fetchview for a line that may hold carriage returns anywhere, or whose
-// line feed (nl, or nullptr) is not in the buffer yet. Kept out of line:
-// inlined, it cost fetchview's common path 10 more instructions a line.
-[[gnu::noinline]] bool slowview(textfile& tf, const void* nl, char*& line, std::size_t& len) {
+// The line feed that ends the line at pos, or nullptr when none stands
+// before the stop.
+const void* findnl(const textfile& tf) {
+  return std::memchr(tf.buf + tf.pos, '\n', tf.zstop - tf.pos);
+}
+
+// Hands out the line at pos as fetchview does, its line feed nl, or
+// nullptr when that is not in the buffer yet.
+bool viewto(textfile& tf, const void* nl, char*& line, std::size_t& len) {
   std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
   if (tf.failed) return false;
   closeup(tf, end, line, len);
   return len != 0;
+}
+
+// fetchview for a line fastline does not take: one that may hold carriage
+// returns anywhere, or whose line feed is not in the buffer yet. Kept out
+// of line, with the search for its line feed, so that the common path
+// saves fewer registers: 3 instructions a line fewer.
+[[gnu::noinline]] bool slowview(textfile& tf, char*& line, std::size_t& len) {
+  return viewto(tf, findnl(tf), line, len);
 }
 
 // The end of the piece of the line at pos: past its line feed when that
@@ -284,11 +293,11 @@ void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
   tf.inpart = more;
 }
 
-// fetchhead for a line that may hold carriage returns anywhere, or whose
-// line feed is not in the buffer yet: then its first piece that keeps a
-// byte once carriage returns are dropped.
-[[gnu::noinline]] head slowhead(textfile& tf, const void* nl, char*& line, std::size_t& len) {
-  if (nl) return slowview(tf, nl, line, len) ? headline : headnone;
+// fetchhead for a line fastline does not take, kept out of line as
+// slowview is; for a line whose line feed is not in the buffer yet, its
+// first piece that keeps a byte once carriage returns are dropped.
+[[gnu::noinline]] head slowhead(textfile& tf, char*& line, std::size_t& len) {
+  if (const void* nl = findnl(tf)) return viewto(tf, nl, line, len) ? headline : headnone;
   bool more;
   do {
     if (avail(tf) == 0) return headnone;
@@ -299,25 +308,65 @@ void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
   return more ? headpiece : headline;
 }
 
-// Hands out the line at p, whose line feed nl stands in the buffer with no
-// carriage return before it but perhaps the one right before it.
-inline void handout(textfile& tf, char* p, const void* nl, char*& line, std::size_t& len) {
-  std::size_t n = static_cast<const char*>(nl) - p + 1;
-  tf.pos += n;
-  tf.dirty = tf.pos;
-  if (n >= 2 && p[n - 2] == '\r') {
-    p[n - 2] = '\n';
-    --n;
+// Hands out the line at pos in place, as closeup would, when it lies
+// whole before the stop and holds no carriage return but perhaps one right
+// before its line feed: the usual line of a filelist. Returns false, with
+// nothing handed out, for any other line. Its end is the first mark past
+// pos; a block of 64 bytes is looked at about once a line. Reading a CR LF
+// filelist this way fell from about 150 to about 110 instructions a line,
+// the refill's search for lone carriage returns (40 a line) gone with it.
+inline bool fastline(textfile& tf, char*& line, std::size_t& len) {
+  // Kept in locals: each store into the buffer would have the fields
+  // loaded again.
+  char* buf = tf.buf;
+  std::size_t pos = tf.pos;
+  std::size_t zstop = tf.zstop;
+  std::uint64_t marks = tf.marks;
+  std::size_t end = tf.scanend;
+  if (marks == 0) {
+    std::size_t from = end > pos ? end : pos;
+    do {
+      end = from + 64;
+      if (end <= zstop) {
+        marks = endmarks(buf + from);
+      } else {
+        if (from >= zstop) return false;
+        marks = endmarks(buf + from) & ((std::uint64_t{1} << (zstop - from)) - 1);
+      }
+      from = end;
+    } while (marks == 0);
   }
-  // The byte under the zero is held whatever it is: past a dropped
-  // carriage return it is the old line feed, at the end of the buffer the
-  // spare byte.
-  tf.holding = true;
-  tf.heldat = static_cast<std::size_t>(p - tf.buf) + n;
-  tf.held = p[n];
-  p[n] = '\0';
+  int bit = std::countr_zero(marks);
+  std::size_t at = end - 64 + static_cast<std::size_t>(bit);
+  char* p = buf + pos;
+  if (buf[at] == '\n') {
+    // The zero byte goes on the next line's first byte (or the spare byte
+    // at the end of the buffer), held until the next call.
+    std::size_t next = at + 1;
+    tf.marks = marks & (marks - 1);
+    tf.scanend = end;
+    tf.pos = next;
+    tf.dirty = next;
+    tf.holding = true;
+    tf.heldat = next;
+    tf.held = buf[next];
+    buf[next] = '\0';
+    line = p;
+    len = next - pos;
+    return true;
+  }
+  if (at + 1 == zstop || buf[at + 1] != '\n') return false;
+  // The line feed moves onto the carriage return and the zero byte onto
+  // the old line feed: nothing past the line is held.
+  tf.marks = marks & (~std::uint64_t{3} << bit);
+  tf.scanend = end;
+  tf.pos = at + 2;
+  tf.dirty = at + 2;
+  buf[at] = '\n';
+  buf[at + 1] = '\0';
   line = p;
-  len = n;
+  len = at + 1 - pos;
+  return true;
 }
 
 // Makes room for need bytes in lb, growing it by at least half each time.
@@ -346,7 +395,7 @@ textfile* opentext(const char* path) {
   struct stat st;
   char* buf = nullptr;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-      !(buf = static_cast<char*>(std::malloc(bufsize + 1)))) {
+      !(buf = static_cast<char*>(std::malloc(bufsize + slack)))) {
     ::close(fd);
     return nullptr;
   }
@@ -363,7 +412,7 @@ int setfullbuf(textfile* tf, int size) {
   // gain nothing.
   std::size_t want = static_cast<std::size_t>(size);
   if (want <= tf->cap) return 0;
-  void* grown = std::realloc(tf->buf, want + 1);
+  void* grown = std::realloc(tf->buf, want + slack);
   if (!grown) return -1;
   tf->buf = static_cast<char*>(grown);
   tf->cap = want;
@@ -373,6 +422,7 @@ int setfullbuf(textfile* tf, int size) {
 char* fetchline(textfile* tf, char* buf, int n) {
   if (!tf || n < 1) return nullptr;
   release(*tf);
+  forget(*tf);
   tf->inpart = false;
   std::size_t room = static_cast<std::size_t>(n) - 1;
   std::size_t stored = 0;
@@ -401,6 +451,7 @@ char* fetchline(textfile* tf, char* buf, int n) {
 bool fetchwhole(textfile* tf, linebuf& lb) {
   if (!tf) return false;
   release(*tf);
+  forget(*tf);
   tf->inpart = false;
   lb.len = 0;
   for (;;) {
@@ -426,16 +477,11 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
 bool fetchview(textfile* tf, char*& line, std::size_t& len) {
   if (!tf) return false;
   release(*tf);
-  // One search and no copy for a line with no carriage return but the one
-  // before its line feed, the others known from the search made once per
-  // read: about 60 instructions a line on a CR LF filelist, against 170
-  // for a search of each line for carriage returns.
+  // No copy for a line with no carriage return but the one before its
+  // line feed, its end found among the marks of a block (fastline).
   tf->inpart = false;
-  char* p = tf->buf + tf->pos;
-  const void* nl = std::memchr(p, '\n', tf->zstop - tf->pos);
-  if (!nl || !plainline(*tf, nl)) return slowview(*tf, nl, line, len);
-  handout(*tf, p, nl, line, len);
-  return true;
+  if (fastline(*tf, line, len)) return true;
+  return slowview(*tf, line, len);
 }
 
 head fetchhead(textfile* tf, char*& line, std::size_t& len) {
@@ -444,11 +490,8 @@ head fetchhead(textfile* tf, char*& line, std::size_t& len) {
   // A line that lies whole in the buffer goes as fetchview gives it. What
   // is handed out comes back in the result, not through a third reference:
   // that cost the common path 4 instructions a line.
-  char* p = tf->buf + tf->pos;
-  const void* nl = std::memchr(p, '\n', tf->zstop - tf->pos);
-  if (!nl || !plainline(*tf, nl)) return slowhead(*tf, nl, line, len);
-  handout(*tf, p, nl, line, len);
-  return headline;
+  if (fastline(*tf, line, len)) return headline;
+  return slowhead(*tf, line, len);
 }
 
 bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more) {
@@ -469,6 +512,7 @@ void skippart(textfile* tf) {
 void skipline(textfile* tf) {
   if (!tf) return;
   release(*tf);
+  forget(*tf);
   tf->inpart = false;
   for (;;) {
     std::size_t k = avail(*tf);
@@ -508,14 +552,14 @@ int seekpos(textfile* tf, std::int64_t pos) {
     }
     // Before the known part nothing is known; it is looked at again when a
     // view needs it.
-    if (tf->pos < tf->crfrom) tf->crfrom = tf->oddcr = tf->pos;
+    forget(*tf);
     return 0;
   }
   if (::lseek(tf->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return -1;
   tf->base = pos;
   tf->len = tf->pos = 0;
   tf->zfrom = tf->zstop = 0;
-  tf->crfrom = tf->oddcr = 0;
+  forget(*tf);
   tf->dirty = 0;
   tf->atend = false;
   return 0;

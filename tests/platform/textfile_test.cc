@@ -411,6 +411,30 @@ TEST_F(TextFile, PiecesGiveWhatFetchwholeGives) {
   }
 }
 
+TEST_F(TextFile, LineEndsAnywhereAgainstBlocksAndReads) {
+  // Line ends are looked for in blocks of 64 bytes: every kind of line end,
+  // lone and doubled CRs among them, comes at every place in a block and
+  // against the end of the first read (byte 262144). Then plain lines up to
+  // a Ctrl-Z or to the end of the file, which come at every place in a
+  // block too; bytes past either are never a line end.
+  std::string shapes;
+  const char* ends[] = {"\n", "\r\n", "\r\n\n", "\r\r\n", "\rx\r\n", "x\ry\n", "\r"};
+  for (int n = 0; n < 70; n++) {
+    for (const char* end : ends) shapes += std::string(n, static_cast<char>('a' + n % 26)) + end;
+  }
+  for (int shift = 0; shift < 64; shift++) {
+    SCOPED_TRACE(shift);
+    std::string bytes(shift, 'p');
+    while (bytes.size() < 262144 + shapes.size()) bytes += shapes;
+    bytes += "\n" + std::string(shift, 't') + "\r\nlast\r\n";
+    for (const std::string& tail : {std::string("\x1A" "after\r\n") + shapes, std::string("end")}) {
+      lines expected = wholes(open(bytes + tail));
+      EXPECT_EQ(views(open(bytes + tail)), expected);
+      EXPECT_EQ(parts(open(bytes + tail)), expected);
+    }
+  }
+}
+
 TEST_F(TextFile, SkippartReadsPastTheRestOfALine) {
   // After the first piece of a long line, skippart goes on to the next
   // line; after a line that ended, it reads nothing.
