@@ -28,40 +28,33 @@ struct anchent {
   const char* rest;
 };
 
-// A plain text of one to seven bytes; next chains the texts that end at the
-// same state.
+// A plain text of one to seven bytes.
 struct litent {
   unsigned char text[textmax];
   int len;
   int index;
-  int next;
 };
 
-// The automaton's bytes are folded into classes: 0 for a byte that no text
-// holds, up to 63 others. A state's row holds the next state for every
-// class; the top bit of an entry marks a state where some text may end.
-constexpr int classes = 64;
-constexpr int statemax = 1 + textmax * patmax;
-constexpr std::uint16_t endmark = 0x8000;
 constexpr int leadbits = 16;
+constexpr int leadslotmax = 2 * patmax;  // at most half full
+static_assert((patmax & (patmax - 1)) == 0, "the hash of leads has a power of two slots");
 
 // The plain and anchored texts of the wild forms (test 1) or of the sound
-// forms (test 3).
+// forms (test 3). A text is known by its lead, its first leadlen bytes
+// (leadlen the length of the shortest text): the texts are filed by lead in
+// a hash, and a filter holds a bit for every lead hashed.
 struct litindex {
-  std::uint8_t cls[256];
-  std::uint16_t next[statemax * classes];
-  int ends[statemax];  // the first text that ends at the state, or -1
-  int more[statemax];  // the nearest shorter state, reached by failing, where texts end; or -1
-  litent texts[patmax];
+  litent texts[patmax];  // by lead, each lead's in table order
   int textn;
+  int leadlen;
+  std::uint64_t lead[(1 << leadbits) / 64];
+  std::uint64_t leadkeys[leadslotmax];  // see leadkey; 0 is an empty slot
+  std::uint32_t leadat[leadslotmax];    // first text << 16 | count
+  std::uint32_t leadmask;
   int anchfirst[257];  // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
   anchent anch[patmax];
   bool any;            // holds a text
   bool anyanch;        // holds an anchored form
-  // The filter in front of the automaton: a bit for the hashed first
-  // leadlen bytes of every text, leadlen the length of the shortest text.
-  std::uint64_t lead[(1 << leadbits) / 64];
-  int leadlen;
 };
 
 // The codes of the shape the scanner makes: a tree whose nodes are code
@@ -194,10 +187,10 @@ textview viewof(const char* text) {
 
 // Test 1: the wild form "*P*.*" of a plain P (no "*", "?" or "[") matches
 // exactly when P stands at the first occurrence of its first byte in the
-// name and a "." follows after it. All plain texts are sought at once by one
-// automaton (Aho-Corasick, its table complete, so a byte costs one look-up);
-// the rare place where one ends is then checked exactly, the first
-// occurrence included. A form whose P begins with another literal is bound
+// name and a "." follows after it. At each place where a text fits before
+// the last ".", the lead that begins there is looked up, first in the
+// filter, then, rarely, in the hash, and the texts of that lead are checked
+// exactly, the first occurrence included. A form whose P begins with another literal is bound
 // to that literal's first occurrence too, and only the rest of it goes
 // through smatch there. Test 3 finds the sound form "*CODE*.*" in the name
 // code the same way.
@@ -215,22 +208,6 @@ int anchfind(const litindex& ix, const textview& v, const char* text, int best) 
         best = ix.anch[a].index;
         break;
       }
-    }
-  }
-  return best;
-}
-
-// The smallest index below best of the texts that end at state after place
-// k: each must stand there and begin at the first occurrence of its first
-// byte.
-int endfind(const litindex& ix, int state, const textview& v, std::ptrdiff_t k, int best) {
-  for (; state >= 0; state = ix.more[state]) {
-    for (int t = ix.ends[state]; t >= 0; t = ix.texts[t].next) {
-      const litent& e = ix.texts[t];
-      std::ptrdiff_t start = k + 1 - e.len;
-      if (e.index < best && std::memcmp(v.b + start, e.text, static_cast<std::size_t>(e.len)) == 0 &&
-          std::memchr(v.b, e.text[0], static_cast<std::size_t>(start)) == nullptr)
-        best = e.index;
     }
   }
   return best;
@@ -255,34 +232,42 @@ std::uint64_t leadkey(const unsigned char* p, int n, bool eight) {
   return key;
 }
 
-// Whether a plain text may stand in the text's first lastdot places: false
-// only when none begins there. The automaton walks a table of about 900 KB
-// for 1023 patterns, one dependent look-up a byte; with this filter of 8 KB
-// in front, litfind's share of a level-3 run (1023 patterns, generated
-// filelists) fell from about 600 to about 280 of 3100 samples. Only the
-// places where a text of leadlen bytes fits are looked at, each with one
-// load: about 100 instructions a name became about 25.
-bool mayhold(const litindex& ix, const textview& v) {
-  // An index never built holds no text and no filter length.
-  if (ix.textn == 0) return false;
-  bool maybe = false;
-  // The text and the NUL byte after it can be read.
-  std::ptrdiff_t readable = v.len + 1;
-  for (std::ptrdiff_t k = 0; k + ix.leadlen <= v.lastdot; ++k)
-    maybe |= bitat(ix.lead, leadof(leadkey(v.b + k, ix.leadlen, k + 8 <= readable)));
-  return maybe;
+std::uint32_t leadslot(const litindex& ix, std::uint64_t key) {
+  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & ix.leadmask;
 }
 
-// The smallest index below best of a form that matches the text. A plain
-// text must end at or before the last ".", so only the places before it are
-// fed to the automaton.
+// The smallest index below best of the texts of lead key that stand at
+// place k, end at or before the last "." and begin at the first occurrence
+// of their first byte.
+int startfind(const litindex& ix, std::uint64_t key, const textview& v, std::ptrdiff_t k, int best) {
+  std::uint32_t s = leadslot(ix, key);
+  while (ix.leadkeys[s] != key) {
+    if (ix.leadkeys[s] == 0) return best;
+    s = (s + 1) & ix.leadmask;
+  }
+  const litent* e = ix.texts + (ix.leadat[s] >> 16);
+  for (const litent* last = e + (ix.leadat[s] & 0xFFFF); e < last && e->index < best; ++e) {
+    if (k + e->len <= v.lastdot && std::memcmp(v.b + k, e->text, static_cast<std::size_t>(e->len)) == 0 &&
+        std::memchr(v.b, e->text[0], static_cast<std::size_t>(k)) == nullptr)
+      return e->index;
+  }
+  return best;
+}
+
+// The smallest index below best of a form that matches the text. Where
+// leads were looked for by an automaton over the places before the last "."
+// (one dependent look-up a byte in a table of about 900 KB for 1023
+// patterns, behind the same filter), a level-3 run (1023 patterns,
+// generated filelists) spent about 4% of its time in that table.
 int litfind(const litindex& ix, const textview& v, const char* text, int best) {
   if (ix.anyanch) best = anchfind(ix, v, text, best);
-  if (!mayhold(ix, v)) return best;
-  unsigned state = 0;
-  for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) {
-    state = ix.next[(state & ~endmark) * classes + ix.cls[v.b[k]]];
-    if (state & endmark) best = endfind(ix, static_cast<int>(state & ~endmark), v, k, best);
+  // An index never built holds no text and no lead length.
+  if (ix.textn == 0) return best;
+  // The text and the NUL byte after it can be read.
+  std::ptrdiff_t readable = v.len + 1;
+  for (std::ptrdiff_t k = 0; k + ix.leadlen <= v.lastdot; ++k) {
+    std::uint64_t key = leadkey(v.b + k, ix.leadlen, k + 8 <= readable);
+    if (bitat(ix.lead, leadof(key))) best = startfind(ix, key, v, k, best);
   }
   return best;
 }
@@ -490,82 +475,36 @@ void gather(litindex& ix, anchbuild& ab, const formfacts& f, const char* form, i
   std::memcpy(e.text, f.text, static_cast<std::size_t>(f.len));
   e.len = f.len;
   e.index = i;
-  e.next = -1;
 }
 
-// Fills the filter with the first leadlen bytes of every text.
+// Files the texts by lead, each lead's in table order, in the filter and
+// in a hash at most half full.
 void leadfile(litindex& ix) {
   ix.leadlen = textmax;
   for (int t = 0; t < ix.textn; ++t) ix.leadlen = std::min(ix.leadlen, ix.texts[t].len);
-  for (int t = 0; t < ix.textn; ++t) {
-    std::uint32_t n = leadof(leadkey(ix.texts[t].text, ix.leadlen, false));
+  auto keyof = [&](const litent& e) { return leadkey(e.text, ix.leadlen, false); };
+  std::stable_sort(ix.texts, ix.texts + ix.textn, [&](const litent& a, const litent& b) { return keyof(a) < keyof(b); });
+  std::uint32_t slots = 64;
+  while (slots < 2u * static_cast<std::uint32_t>(ix.textn)) slots *= 2;
+  ix.leadmask = slots - 1;
+  std::fill(ix.leadkeys, ix.leadkeys + slots, 0);
+  for (int a = 0; a < ix.textn;) {
+    std::uint64_t key = keyof(ix.texts[a]);
+    int b = a;
+    while (b < ix.textn && keyof(ix.texts[b]) == key) ++b;
+    std::uint32_t n = leadof(key);
     ix.lead[n >> 6] |= 1ull << (n & 63);
+    std::uint32_t s = leadslot(ix, key);
+    while (ix.leadkeys[s] != 0) s = (s + 1) & ix.leadmask;
+    ix.leadkeys[s] = key;
+    ix.leadat[s] = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b - a);
+    a = b;
   }
 }
 
-// A new state with every entry of its row unset (0: the start state is
-// never a next state in the tree of texts).
-int newstate(litindex& ix, int& states) {
-  std::memset(ix.next + states * classes, 0, classes * sizeof ix.next[0]);
-  ix.ends[states] = -1;
-  return states++;
-}
-
-// Builds the automaton over the gathered texts: the tree of their class
-// strings, then, breadth first, the state reached by failing and the full
-// row of every state, then the marks of the states where texts end.
-void buildauto(litindex& ix) {
-  static int fail[statemax], queue[statemax];
-  std::fill(std::begin(ix.cls), std::end(ix.cls), 0);
-  int distinct = 0;
-  for (int t = 0; t < ix.textn; ++t) {
-    for (int j = 0; j < ix.texts[t].len; ++j) {
-      std::uint8_t& c = ix.cls[ix.texts[t].text[j]];
-      if (c == 0) c = static_cast<std::uint8_t>(1 + distinct++ % (classes - 1));
-    }
-  }
-  int states = 0;
-  newstate(ix, states);
-  for (int t = 0; t < ix.textn; ++t) {
-    litent& e = ix.texts[t];
-    int state = 0;
-    for (int j = 0; j < e.len; ++j) {
-      std::uint16_t& to = ix.next[state * classes + ix.cls[e.text[j]]];
-      if (to == 0) to = static_cast<std::uint16_t>(newstate(ix, states));
-      state = to;
-    }
-    e.next = ix.ends[state];
-    ix.ends[state] = t;
-  }
-  int head = 0, tail = 0;
-  ix.more[0] = -1;
-  fail[0] = 0;
-  for (int c = 0; c < classes; ++c)
-    if (ix.next[c] != 0) fail[queue[tail++] = ix.next[c]] = 0;
-  while (head < tail) {
-    int u = queue[head++];
-    int f = fail[u];
-    ix.more[u] = ix.ends[f] >= 0 ? f : ix.more[f];
-    for (int c = 0; c < classes; ++c) {
-      std::uint16_t& to = ix.next[u * classes + c];
-      if (to != 0) {
-        fail[to] = ix.next[f * classes + c];
-        queue[tail++] = to;
-      } else {
-        to = ix.next[f * classes + c];
-      }
-    }
-  }
-  for (int i = 0; i < states * classes; ++i) {
-    int to = ix.next[i];
-    if (ix.ends[to] >= 0 || ix.more[to] >= 0) ix.next[i] = static_cast<std::uint16_t>(to | endmark);
-  }
-}
-
-// Builds the automaton and files the anchored forms by first byte, each
+// Files the texts by lead and the anchored forms by first byte, each
 // byte's in table order.
 void litfile(litindex& ix, const anchbuild& ab) {
-  buildauto(ix);
   leadfile(ix);
   for (int a = 0; a < ab.n; ++a) ++ix.anchfirst[ab.byte[a] + 1];
   for (int c = 0; c < 256; ++c) ix.anchfirst[c + 1] += ix.anchfirst[c];

@@ -310,7 +310,7 @@ TEST(engine, knowncases) {
   }
 }
 
-// The filter in front of the automaton looks only at the first bytes of the
+// The filter and the hash of leads look only at the first bytes of the
 // shortest text; a text must still be found wherever in the name it stands,
 // up to the last ".".
 TEST(engine, filterpassesonlongtexts) {
