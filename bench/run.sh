@@ -8,7 +8,7 @@
 # -DCMAKE_BUILD_TYPE=Release); SIZE the corpus size (default 256M), PATTERNS
 # the number of patterns (default 1023), RUNS the runs of each command
 # (default 5). The corpus goes to a temporary folder that is removed at the
-# end. With STRAIGHT=path, a trellox built with the straight decision is
+# end. With STRAIGHT=path (BUILD/bench/trellox-straight), a trellox built with the straight decision is
 # timed once at levels 1 and 3 as well.
 #
 # Timed, each with its standard output redirected to a file: trellox at

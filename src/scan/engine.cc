@@ -625,7 +625,9 @@ namespace {
 // and 42 us; the first index here, texts in a hash behind a filter on
 // their first three bytes, 190 and 230 ns; texts filed by byte pair, 85 and
 // 170 ns (840 instructions at level 3); the automaton and the code tree,
-// 27 and 60 ns (250 and 480 instructions); at 10 patterns 27 and 52 ns.
+// 27 and 60 ns (250 and 480 instructions); the texts by lead in a hash
+// behind the filter, with the code made only as far as the tree goes, 26
+// and 55 ns (430 instructions at level 3); at 10 patterns 24 and 49 ns.
 //
 // Forms of any other shape go through the matchers, in table order, and only
 // while they can still beat the best hit found so far.
