@@ -18,7 +18,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+// TRELLOX_NO_SIMD builds the plain loop that machines without SSE2 use,
+// so that the tests can run it here too.
+#if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -86,7 +88,7 @@ void forget(textfile& tf) {
 // carriage returns.
 inline std::uint64_t endmarks(const char* p) {
   std::uint64_t bits = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   for (int k = 0; k < 4; k++) {
