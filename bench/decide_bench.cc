@@ -23,9 +23,14 @@ struct fixture {
   std::string block;               // every name and every code, each ending at a NUL byte
   std::vector<std::size_t> names;  // offset of each name in block
   std::vector<std::size_t> codes;  // offset of its code, or npos when the Soundex test is not made
+  std::vector<std::size_t> lens;
+  std::vector<std::ptrdiff_t> lastdots;  // -1 for none
 };
 
-constexpr std::size_t namecount = 8192;
+// Enough names that neither the branch predictor nor the cache can learn
+// them: with 8192, repeated, level 3 at 1023 patterns measured 57 ns a
+// name, against about 95 ns in a run over a corpus.
+constexpr std::size_t namecount = 1 << 18;
 
 patrec loaded(const std::string& p) {
   patrec r{};
@@ -61,6 +66,9 @@ const fixture& fixtureof(int count) {
     char code[8];
     soundex(copy.data(), code);
     f.names.push_back(f.block.size());
+    f.lens.push_back(name.size());
+    std::size_t dot = name.rfind('.');
+    f.lastdots.push_back(dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot));
     f.block += name + '\0';
     f.codes.push_back(coded ? f.block.size() : std::string::npos);
     f.block += std::string(code) + ".";
@@ -92,7 +100,8 @@ void indexed(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const char* name = f.block.data() + f.names[i];
-    benchmark::DoNotOptimize(decidefast(name, codeof(f, i, level), level));
+    bool sounds = f.codes[i] != std::string::npos;
+    benchmark::DoNotOptimize(decidename(name, f.lens[i], f.lastdots[i], sounds, level));
     i = (i + 1) % namecount;
   }
   state.SetItemsProcessed(state.iterations());

@@ -26,11 +26,13 @@ inline constexpr char digits[] = "01230120022455012623010202";
 // about 165 instructions, and soundexcode needs no copy of it.
 struct codetable {
   char digit[256] = {};
+  unsigned char number[256] = {};  // the digit as a number, 1 to 6, or 0
   char letter[256] = {};
   constexpr codetable() {
     for (int c = 'A'; c <= 'Z'; ++c) {
       char d = digits[c - 'A'];
       digit[c] = digit[c - 'A' + 'a'] = d != '0' ? d : 0;
+      number[c] = number[c - 'A' + 'a'] = static_cast<unsigned char>(d - '0');
       letter[c] = letter[c - 'A' + 'a'] = static_cast<char>(c);
     }
   }
@@ -47,12 +49,14 @@ inline bool ish(char c) { return c == 'H' || c == 'h'; }
 }  // namespace soundexdetail
 
 /// Makes the code that soundexcode makes of the first n bytes of text, byte
-/// by byte: step(c) is called with its letter, then with each digit, and
-/// the walk stops early when step returns false. Returns the number of
-/// bytes given to step: 0 when text holds no letter. Lets a caller stop as
-/// soon as it knows enough.
-template <typename steps>
-std::size_t soundexwalk(const char* text, std::size_t n, steps&& step) {
+/// by byte: first(c) is called with its letter, then step(d) for every
+/// byte after it that the code looks at, with the digit that byte adds, 1
+/// to 6, or 0 when it adds none. The walk stops early when first or step
+/// returns false. Returns the length of the code made: 0 when text holds
+/// no letter. Whether a byte adds a digit is as random as vowels and
+/// consonants in names, so nothing here branches on it.
+template <typename firsts, typename steps>
+std::size_t soundexsteps(const char* text, std::size_t n, firsts&& first, steps&& step) {
   using namespace soundexdetail;
   std::size_t i = 0;
   while (i < n && text[i] != '\0' && table.letter[byteat(text, i)] == 0) ++i;
@@ -61,21 +65,31 @@ std::size_t soundexwalk(const char* text, std::size_t n, steps&& step) {
   // becomes "F" and the "H" an "A", which adds nothing and is the byte that
   // the next one is compared with.
   char letter = table.letter[byteat(text, i)];
-  char before = text[i];
+  unsigned char before = byteat(text, i);
   if (i + 1 < n && isp(text[i]) && ish(text[i + 1])) {
     letter = 'F';
     before = 'A';
     ++i;
   }
-  if (!step(letter)) return 1;
+  if (!first(letter)) return 1;
   std::size_t count = 1;
   for (++i; i < n && text[i] != '\0' && count < 6; ++i) {
-    char digit = table.digit[byteat(text, i)];
-    if (digit != 0 && text[i] != before) {
-      ++count;
-      if (!step(digit)) break;
-    }
-    before = text[i];
+    unsigned char c = byteat(text, i);
+    // A byte equal to the one before it adds nothing.
+    unsigned d = table.number[c] & (0u - static_cast<unsigned>(c != before));
+    before = c;
+    count += d != 0;
+    if (!step(d)) break;
   }
   return count;
+}
+
+/// Makes the code that soundexcode makes of the first n bytes of text, byte
+/// by byte: step(c) is called with its letter, then with each digit, and
+/// the walk stops early when step returns false. Returns the number of
+/// bytes given to step: 0 when text holds no letter. Lets a caller stop as
+/// soon as it knows enough.
+template <typename steps>
+std::size_t soundexwalk(const char* text, std::size_t n, steps&& step) {
+  return soundexsteps(text, n, step, [&](unsigned d) { return d == 0 || step(static_cast<char>('0' + d)); });
 }

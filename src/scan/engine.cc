@@ -63,10 +63,15 @@ constexpr int codedigits = 6;
 constexpr int codenodemax = 27 + codedigits * patmax;
 
 // A node's children and its own index share 16 bytes: a step of the walk
-// then misses the cache once, not twice.
+// then misses the cache once, not twice. Child 0, the step of a byte that
+// adds no digit, is the node itself, so that a walk takes every byte's step
+// without asking whether it adds one.
+constexpr std::uint16_t noown = 0xFFFF;
+static_assert(patmax < noown, "a pattern index fits a node");
+
 struct codenode {
-  std::uint16_t child[codedigits];  // by digit 1 to 6; 0 for none
-  int own;                          // smallest index of the code ending here, or none
+  std::uint16_t child[1 + codedigits];  // by digit 1 to 6, 0 for none; child 0 the node itself
+  std::uint16_t own;                    // smallest index of the code ending here, or noown
 };
 
 struct codetree {
@@ -283,13 +288,14 @@ int soundfind(const char* namecode, int best) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(namecode);
   if (isupper(b[0])) {
     int node = 1 + (b[0] - 'A');
-    int found = std::min(best, t.node[node].own);
+    std::uint16_t own = t.node[node].own;
     std::ptrdiff_t j = 1;
     // Past the tree's depth the walk stays at the dead end, node 0.
     for (; iscodedigit(b[j]); ++j) {
-      node = t.node[node].child[b[j] - '1'];
-      found = std::min(found, t.node[node].own);
+      node = t.node[node].child[b[j] - '0'];
+      own = std::min(own, t.node[node].own);
     }
+    int found = own == noown ? best : std::min(best, static_cast<int>(own));
     if (b[j] == '.' && b[j + 1] == '\0')
       return eng.oddsound.any ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
   }
@@ -300,18 +306,29 @@ int soundfind(const char* namecode, int best) {
 // can hit: the name's code is made only as far as the tree goes, since past
 // the tree's depth no pattern's code can begin it. Making the whole code
 // and then walking it cost about 225 instructions a name (level 3, 1023
-// patterns, generated filelists).
+// patterns, generated filelists). A walk that asked of every byte whether
+// it adds a digit took about 64 ns a name at level 3 (1023 patterns,
+// 262144 generated names), one that steps on every byte about 57.
 int soundname(const textview& v, int best) {
   const codetree& t = eng.codes;
-  int node = -1;
-  int found = best;
-  std::size_t made = soundexwalk(reinterpret_cast<const char*>(v.b), static_cast<std::size_t>(v.len), [&](char c) {
-    node = node < 0 ? 1 + (c - 'A') : t.node[node].child[c - '1'];
-    found = std::min(found, t.node[node].own);
+  int node = 0;
+  unsigned own = noown;
+  auto first = [&](char c) {
+    node = 1 + (c - 'A');
+    own = t.node[node].own;
+    return true;
+  };
+  auto step = [&](unsigned d) {
+    node = t.node[node].child[d];
+    unsigned o = t.node[node].own;
+    // Whether a code ends here is no more foreseeable than the digits.
+    own = own ^ ((own ^ o) & (0u - static_cast<unsigned>(o < own)));
     return node != 0;
-  });
+  };
+  std::size_t made = soundexsteps(reinterpret_cast<const char*>(v.b), static_cast<std::size_t>(v.len), first, step);
   // A name without a letter has the code "", its name code ".".
-  return made > 0 ? found : soundfind(".", best);
+  if (made == 0) return soundfind(".", best);
+  return own == noown ? best : std::min(best, static_cast<int>(own));
 }
 
 // Test 2: five equal places out of at most seven leave at most two unequal
@@ -514,24 +531,32 @@ void litfile(litindex& ix, const anchbuild& ab) {
   ix.anyanch = ab.n > 0;
 }
 
+// A node with no children and no code of its own.
+codenode emptynode(int self) {
+  codenode n{{}, noown};
+  n.child[0] = static_cast<std::uint16_t>(self);
+  return n;
+}
+
 void codeclear() {
   codetree& t = eng.codes;
   t.nodes = 27;
-  std::fill(t.node, t.node + 27, codenode{{}, none});
+  for (int n = 0; n < 27; ++n) t.node[n] = emptynode(n);
 }
 
 void codeadd(const formfacts& f, int i) {
   codetree& t = eng.codes;
   int node = 1 + (f.text[0] - 'A');
   for (int j = 1; j < f.len; ++j) {
-    std::uint16_t& next = t.node[node].child[f.text[j] - '1'];
+    std::uint16_t& next = t.node[node].child[f.text[j] - '0'];
     if (next == 0) {
       next = static_cast<std::uint16_t>(t.nodes);
-      t.node[t.nodes++] = codenode{{}, none};
+      t.node[t.nodes] = emptynode(t.nodes);
+      ++t.nodes;
     }
     node = next;
   }
-  t.node[node].own = std::min(t.node[node].own, i);
+  t.node[node].own = std::min(t.node[node].own, static_cast<std::uint16_t>(i));
 }
 
 struct simkey {
