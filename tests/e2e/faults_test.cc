@@ -81,6 +81,28 @@ TEST(faults, binaryfilelist) {
   EXPECT_TRUE(res.out.ends_with(endout()));
 }
 
+// One filelist written twice, as LIST.TXT of 1 and of 300 megabytes in the
+// folders small and huge, and each scanned on its own with the peak
+// resident memory of its run.
+struct sizedruns {
+  runresult small, huge;
+  long smallkb = 0, hugekb = 0;
+};
+
+template <typename writer>
+sizedruns runsized(writer&& write) {
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  fs::create_directory(d.path + "/small");
+  fs::create_directory(d.path + "/huge");
+  write(d.path + "/small/LIST.TXT", 1);
+  write(d.path + "/huge/LIST.TXT", 300);
+  sizedruns runs;
+  runs.small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, runs.smallkb);
+  runs.huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, runs.hugekb);
+  return runs;
+}
+
 // A filelist of chunks copies of about a megabyte of ordinary lines, then
 // one line that warns, then a few ordinary lines. Returns the number of the
 // line that warns.
@@ -99,17 +121,14 @@ long writehuge(const std::string& path, int chunks) {
 TEST(faults, hugefilelist) {
   // The scanner keeps one line at a time: a file of some hundred megabytes
   // gives its one warning with no more memory than a file of one megabyte.
-  tempdir d;
-  d.put("TRELX.DAT", patterns);
-  fs::create_directory(d.path + "/small");
-  fs::create_directory(d.path + "/huge");
-  long smallline = writehuge(d.path + "/small/LIST.TXT", 1);
-  long hugeline = writehuge(d.path + "/huge/LIST.TXT", 300);
-
-  long smallkb = 0, hugekb = 0;
-  runresult small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, smallkb);
-  runresult huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, hugekb);
-  fs::remove_all(d.path + "/huge");
+  long smallline = 0, hugeline = 0;
+  auto write = [&](const std::string& path, int mb) {
+    long& line = mb == 1 ? smallline : hugeline;
+    line = writehuge(path, mb);
+  };
+  sizedruns runs = runsized(write);
+  const runresult& small = runs.small;
+  const runresult& huge = runs.huge;
 
   struct row {
     const char* name;
@@ -125,8 +144,8 @@ TEST(faults, hugefilelist) {
                        warning("SCAN87.ZIP", r.line, "1 the one\n") + summary(1);
     EXPECT_EQ(r.res.out, bannerout() + dos(want) + endout());
   }
-  EXPECT_GT(smallkb, 0);
-  EXPECT_LE(hugekb, smallkb + 4096) << "peak resident memory in KiB";
+  EXPECT_GT(runs.smallkb, 0);
+  EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
 }
 
 // A filelist whose lines run on for mb megabytes without a line feed: one
@@ -148,17 +167,9 @@ TEST(faults, longlines) {
   // A line is one line however long, but it is never held whole: lines of
   // some hundred megabytes cost no more memory than lines of one, and the
   // remainder of such a line still goes out whole.
-  tempdir d;
-  d.put("TRELX.DAT", patterns);
-  fs::create_directory(d.path + "/small");
-  fs::create_directory(d.path + "/huge");
-  writelonglines(d.path + "/small/LIST.TXT", 1);
-  writelonglines(d.path + "/huge/LIST.TXT", 300);
-
-  long smallkb = 0, hugekb = 0;
-  runresult small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, smallkb);
-  runresult huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, hugekb);
-  fs::remove_all(d.path + "/huge");
+  sizedruns runs = runsized(writelonglines);
+  const runresult& small = runs.small;
+  const runresult& huge = runs.huge;
 
   struct row {
     const char* name;
@@ -185,8 +196,8 @@ TEST(faults, longlines) {
     EXPECT_EQ(out.find_first_not_of('A', head.size()), head.size() + run);
     EXPECT_EQ(out.substr(head.size() + run), tail);
   }
-  EXPECT_GT(smallkb, 0);
-  EXPECT_LE(hugekb, smallkb + 4096) << "peak resident memory in KiB";
+  EXPECT_GT(runs.smallkb, 0);
+  EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
 }
 
 TEST(faults, nulandctrlz) {
