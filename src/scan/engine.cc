@@ -53,9 +53,11 @@ struct litindex {
   std::uint32_t leadmask;
   int anchfirst[257];  // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
   anchent anch[patmax];
-  bool any;            // holds a text
   bool anyanch;        // holds an anchored form
 };
+
+// Whether an index holds any form, plain or anchored.
+bool holdsany(const litindex& ix) { return ix.textn > 0 || ix.anyanch; }
 
 // The codes of the shape the scanner makes: a tree whose nodes are code
 // prefixes. Node 0 is a dead end; node 1 + L is the letter L.
@@ -114,7 +116,6 @@ struct slowent {
 
 struct engine {
   const patrec* tab = nullptr;
-  int count = 0;
   litindex wild;
   litindex sound;     // every sound text
   litindex oddsound;  // the sound texts that the code tree does not hold
@@ -297,7 +298,7 @@ int soundfind(const char* namecode, int best) {
     }
     int found = own == noown ? best : std::min(best, static_cast<int>(own));
     if (b[j] == '.' && b[j + 1] == '\0')
-      return eng.oddsound.any ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
+      return holdsany(eng.oddsound) ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
   }
   return litfind(eng.sound, viewof(namecode), namecode, best);
 }
@@ -474,7 +475,6 @@ struct anchbuild {
 
 void litclear(litindex& ix, anchbuild& ab) {
   ix.textn = 0;
-  ix.any = false;
   std::fill(std::begin(ix.lead), std::end(ix.lead), 0);
   std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
   ab.n = 0;
@@ -482,7 +482,6 @@ void litclear(litindex& ix, anchbuild& ab) {
 
 // Gathers form (of pattern i), found plain or anchored as f says.
 void gather(litindex& ix, anchbuild& ab, const formfacts& f, const char* form, int i) {
-  ix.any = true;
   if (f.how == shape::anchored) {
     ab.anch[ab.n] = {i, form + 2};
     ab.byte[ab.n++] = static_cast<unsigned char>(form[1]);
@@ -597,17 +596,17 @@ void buildengine(const patrec* tab, int count) {
   static simkey simkeys[6 * patmax];
 
   eng.tab = tab;
-  eng.count = std::clamp(count, 0, patmax);
+  count = std::clamp(count, 0, patmax);
   eng.slowcount = 0;
   eng.treeonly = true;
-  for (int i = 0; i < eng.count; ++i) facts[i] = study(tab[i]);
+  for (int i = 0; i < count; ++i) facts[i] = study(tab[i]);
 
   litclear(eng.wild, wildb);
   litclear(eng.sound, soundb);
   litclear(eng.oddsound, oddb);
   codeclear();
   int simn = 0;
-  for (int i = 0; i < eng.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     const patfacts& in = facts[i];
     int tests = 0;
     if (in.wild.how != shape::other) {
@@ -639,7 +638,7 @@ void buildengine(const patrec* tab, int count) {
   litfile(eng.wild, wildb);
   litfile(eng.sound, soundb);
   litfile(eng.oddsound, oddb);
-  if (eng.oddsound.any) eng.treeonly = false;
+  if (holdsany(eng.oddsound)) eng.treeonly = false;
   simfile(simkeys, simn);
 }
 

@@ -127,15 +127,13 @@ TEST(faults, hugefilelist) {
     line = writehuge(path, mb);
   };
   sizedruns runs = runsized(write);
-  const runresult& small = runs.small;
-  const runresult& huge = runs.huge;
 
   struct row {
     const char* name;
     const runresult& res;
     const char* dir;
     long line;
-  } rows[] = {{"small", small, "SMALL", smallline}, {"huge", huge, "HUGE", hugeline}};
+  } rows[] = {{"small", runs.small, "SMALL", smallline}, {"huge", runs.huge, "HUGE", hugeline}};
   for (auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.res.status, 0);
@@ -168,15 +166,13 @@ TEST(faults, longlines) {
   // some hundred megabytes cost no more memory than lines of one, and the
   // remainder of such a line still goes out whole.
   sizedruns runs = runsized(writelonglines);
-  const runresult& small = runs.small;
-  const runresult& huge = runs.huge;
 
   struct row {
     const char* name;
     const runresult& res;
     const char* dir;
     int mb;
-  } rows[] = {{"small", small, "SMALL", 1}, {"huge", huge, "HUGE", 300}};
+  } rows[] = {{"small", runs.small, "SMALL", 1}, {"huge", runs.huge, "HUGE", 300}};
   for (auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.res.status, 0);
