@@ -77,31 +77,12 @@ void emit(const char* p, std::size_t n) {
   used += n;
 }
 
-// Appends text with every line feed turned into CR LF, straight into the
-// buffer, which has room for 2 * n bytes.
-void putdosroom(const char* p, std::size_t n) {
-  const char* end = p + n;
-  char* out = outbuf + used;
-  while (p < end) {
-    const void* nl = std::memchr(p, '\n', end - p);
-    const char* stop = nl ? static_cast<const char*>(nl) : end;
-    std::memcpy(out, p, stop - p);
-    out += stop - p;
-    if (!nl) break;
-    out[0] = '\r';
-    out[1] = '\n';
-    out += 2;
-    p = stop + 1;
-  }
-  used = out - outbuf;
-}
-
 // Appends text with every line feed turned into CR LF. When the buffer has
 // room for the text at its longest it goes straight in: about 320
 // instructions for a four-line warning, against 615 through emit.
 void putdos(const char* p, std::size_t n) {
   if (n <= (outsize - used) / 2) {
-    putdosroom(p, n);
+    used = static_cast<std::size_t>(putcrlf(outbuf + used, p, n) - outbuf);
     return;
   }
   const char* end = p + n;
@@ -220,6 +201,23 @@ void outfromdos(const char* text, std::size_t n) {
     emit(text, n);
   }
   endcall();
+}
+
+char* putcrlf(char* p, const char* text, std::size_t n) {
+  const char* end = text + n;
+  while (text < end) {
+    const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    const char* stop = nl ? static_cast<const char*>(nl) : end;
+    std::size_t k = static_cast<std::size_t>(stop - text);
+    std::memcpy(p, text, k);
+    p += k;
+    if (!nl) break;
+    p[0] = '\r';
+    p[1] = '\n';
+    p += 2;
+    text = stop + 1;
+  }
+  return p;
 }
 
 void outflush() { flushout(); }

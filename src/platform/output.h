@@ -29,6 +29,11 @@ void outfrom(const char* text, std::size_t n);
 /// device they are shown as outfrom shows them, each line end as CR LF.
 void outfromdos(const char* text, std::size_t n);
 
+/// Copies n bytes of text to p with every line feed as CR LF, the form in
+/// which DOS text goes out; p has room for 2 * n bytes. Returns the end.
+/// Writes nothing to standard output.
+char* putcrlf(char* p, const char* text, std::size_t n);
+
 /// Writes what is buffered for standard output.
 void outflush();
 

@@ -92,21 +92,6 @@ char* puttext(char* p, const char* text, std::size_t n) {
   return p + n;
 }
 
-// Writes n bytes at p with every line feed as CR LF, the form in which the
-// warning goes out; p has room for 2 * n bytes. Returns the end.
-char* putlines(char* p, const char* text, std::size_t n) {
-  const char* end = text + n;
-  while (text < end) {
-    const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
-    const char* stop = nl ? static_cast<const char*>(nl) : end;
-    p = puttext(p, text, static_cast<std::size_t>(stop - text));
-    if (!nl) break;
-    p = puttext(p, "\r\n", 2);
-    text = stop + 1;
-  }
-  return p;
-}
-
 // A pattern's line of at most this many bytes is kept once read back; a
 // longer one is read back at every warning, as it is printed whole however
 // long it is. What is kept stays within patmax short lines.
@@ -158,7 +143,7 @@ bool readback(const patrec& rec, patshow& s, linebuf& back) {
   seekpos(patfp, rec.linepos);
   if (!fetchwhole(patfp, back)) return false;
   if (back.len <= keepmax) {
-    char* p = putlines(s.line, back.data, back.len);
+    char* p = putcrlf(s.line, back.data, back.len);
     p = puttext(p, "\r\n", 2);
     s.linelen = static_cast<std::size_t>(p - s.line);
   }
@@ -213,7 +198,7 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
   p += s.midlen;
   p = putnumber(p, lineno, 6);
   p = puttext(p, ") :\r\n", 5);
-  p = putlines(p, rest, n);
+  p = putcrlf(p, rest, n);
   if (tail) p = puttail(tail, text.data(), p);
 
   if (s.linelen == 0 && !readback(rec, s, back)) {
@@ -227,7 +212,7 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
   if (s.linelen != 0) {
     p = puttext(p, s.line, s.linelen);
   } else {
-    p = puttext(putlines(p, back.data, back.len), "\r\n", 2);
+    p = puttext(putcrlf(p, back.data, back.len), "\r\n", 2);
   }
   outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
 
