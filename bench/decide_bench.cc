@@ -1,11 +1,11 @@
 // The per-line decision, straight loop against the index, at 10, 100 and
 // 1023 patterns and each level, on names drawn as the corpus draws them
 // (one in a thousand built from a pattern). One iteration decides one name.
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "gen.h"
 #include "lists/patterns.h"
@@ -87,7 +87,8 @@ void straight(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const char* name = f.block.data() + f.names[i];
-    benchmark::DoNotOptimize(decide(f.tab.data(), static_cast<int>(f.tab.size()), name, codeof(f, i, level), level));
+    benchmark::DoNotOptimize(
+        decide(f.tab.data(), static_cast<int>(f.tab.size()), name, codeof(f, i, level), level));
     i = (i + 1) % namecount;
   }
   state.SetItemsProcessed(state.iterations());

@@ -10,20 +10,22 @@
 
 namespace {
 
-const char* const onsets[] = {"b", "c", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s", "t",
-                              "w", "z", "br", "cr", "dr", "fl", "gr", "pr", "sc", "sk", "st", "tr",
-                              "ch", "sh", "th", "ph", "qu", "v", "x", "j"};
+const char* const onsets[] = {"b",  "c",  "d",  "f",  "g",  "h",  "k",  "l",  "m",
+                              "n",  "p",  "r",  "s",  "t",  "w",  "z",  "br", "cr",
+                              "dr", "fl", "gr", "pr", "sc", "sk", "st", "tr", "ch",
+                              "sh", "th", "ph", "qu", "v",  "x",  "j"};
 const char* const vowels[] = {"a", "e", "i", "o", "u", "y", "a", "e", "o", "i"};
 const char* const codas[] = {"", "", "", "n", "r", "s", "x", "k", "t", "m", "l", "ck", "nd", "rt"};
-const char* const exts[] = {"zip", "zip", "zip", "arj", "lzh", "exe", "com", "txt", "gif", "arc",
-                            "doc", "zoo", "pak", "qwk", "bat"};
-const char* const words[] = {"the", "a", "of", "for", "and", "with", "utility", "game", "shareware",
-                             "version", "update", "fast", "disk", "file", "manager", "editor",
-                             "viewer", "ansi", "vga", "ega", "sound", "blaster", "door", "bbs",
-                             "sysop", "tool", "archive", "menu", "virus", "scanner", "memory",
-                             "graphics", "demo", "music", "player", "registered", "new", "best",
-                             "program", "text", "adventure", "arcade", "source", "code", "pascal",
-                             "c", "library", "printer", "driver", "mouse", "modem", "terminal"};
+const char* const exts[] = {"zip", "zip", "zip", "arj", "lzh", "exe", "com", "txt",
+                            "gif", "arc", "doc", "zoo", "pak", "qwk", "bat"};
+const char* const words[] = {
+    "the",       "a",       "of",      "for",        "and",    "with",    "utility", "game",
+    "shareware", "version", "update",  "fast",       "disk",   "file",    "manager", "editor",
+    "viewer",    "ansi",    "vga",     "ega",        "sound",  "blaster", "door",    "bbs",
+    "sysop",     "tool",    "archive", "menu",       "virus",  "scanner", "memory",  "graphics",
+    "demo",      "music",   "player",  "registered", "new",    "best",    "program", "text",
+    "adventure", "arcade",  "source",  "code",       "pascal", "c",       "library", "printer",
+    "driver",    "mouse",   "modem",   "terminal"};
 
 template <std::size_t n>
 const char* any(genrng& r, const char* const (&list)[n]) {
@@ -43,7 +45,9 @@ std::string syllables(genrng& r, std::size_t minlen, std::size_t maxlen) {
 
 // Letters drawn by their frequency in English text.
 std::string letters(genrng& r, int n) {
-  static const char weighted[] = "eeeeeeeeeeeettttttttttaaaaaaaaooooooooiiiiiiinnnnnnnssssssrrrrrrhhhhhllllddddcccuuummmfffppggwwyybbvkjxqz";
+  static const char weighted[] =
+      "eeeeeeeeeeeettttttttttaaaaaaaaooooooooiiiiiiinnnnnnnssssssrrrrrrhhhhhllllddddcccuuummmfffppg"
+      "gwwyybbvkjxqz";
   std::string s;
   for (int i = 0; i < n; ++i) s += weighted[r.below(sizeof weighted - 1)];
   return s;

@@ -41,11 +41,16 @@ bool readoptions(int argc, char** argv, options& o) {
   o.dir = argv[1];
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string k = argv[i];
-    if (k == "-seed") o.seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (k == "-size") o.size = sizeof_(argv[i + 1]);
-    else if (k == "-patterns") o.patterns = std::atoi(argv[i + 1]);
-    else if (k == "-hitrate") o.hitrate = std::atof(argv[i + 1]);
-    else return false;
+    if (k == "-seed")
+      o.seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (k == "-size")
+      o.size = sizeof_(argv[i + 1]);
+    else if (k == "-patterns")
+      o.patterns = std::atoi(argv[i + 1]);
+    else if (k == "-hitrate")
+      o.hitrate = std::atof(argv[i + 1]);
+    else
+      return false;
   }
   return (argc % 2) == 0 && o.patterns >= 0;
 }
@@ -81,8 +86,9 @@ void writepatterns(const options& o, const std::vector<std::string>& pats) {
 std::string entry(genrng& r, const std::vector<std::string>& pats, double hitrate) {
   char line[256];
   std::string name = genname(r, pats, hitrate);
-  std::snprintf(line, sizeof line, "%-12s %8d %02d-%02d-%02d %s\r\n", name.c_str(), 100 + r.below(2000000),
-                1 + r.below(12), 1 + r.below(28), 88 + r.below(10), gendesc(r).c_str());
+  std::snprintf(line, sizeof line, "%-12s %8d %02d-%02d-%02d %s\r\n", name.c_str(),
+                100 + r.below(2000000), 1 + r.below(12), 1 + r.below(28), 88 + r.below(10),
+                gendesc(r).c_str());
   std::string s = line;
   for (int n = r.chance(0.25) ? 1 + r.below(2) : 0; n > 0; --n) {
     s += "                             | ";
@@ -94,8 +100,8 @@ std::string entry(genrng& r, const std::vector<std::string>& pats, double hitrat
 
 std::string heading(genrng& r) {
   char line[128];
-  std::snprintf(line, sizeof line, "\r\nArea %d : %s\r\n%s\r\n", 1 + r.below(99), gendesc(r).c_str(),
-                std::string(60, '-').c_str());
+  std::snprintf(line, sizeof line, "\r\nArea %d : %s\r\n%s\r\n", 1 + r.below(99),
+                gendesc(r).c_str(), std::string(60, '-').c_str());
   return line;
 }
 
@@ -104,7 +110,8 @@ std::string heading(genrng& r) {
 int main(int argc, char** argv) {
   options o;
   if (!readoptions(argc, argv, o)) {
-    std::fprintf(stderr, "usage: gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F]\n");
+    std::fprintf(stderr,
+                 "usage: gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F]\n");
     return 2;
   }
   std::string lists = o.dir + "/LISTS";

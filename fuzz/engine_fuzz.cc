@@ -62,7 +62,8 @@ patrec recordof(const std::string& line) {
   return p;
 }
 
-void compare(const std::vector<patrec>& tab, const std::string& name, const char* namecode, int level) {
+void compare(const std::vector<patrec>& tab, const std::string& name, const char* namecode,
+             int level) {
   auto n = copyof(name);
   hit want = decide(tab.data(), static_cast<int>(tab.size()), n.get(), namecode, level);
   hit got = decidefast(n.get(), namecode, level);
@@ -75,7 +76,8 @@ void compareown(const std::vector<patrec>& tab, const std::string& name, bool so
   char code[8];
   soundexcode(n.get(), name.size(), code);
   auto namecode = copyof(std::string(code) + ".");
-  hit want = decide(tab.data(), static_cast<int>(tab.size()), n.get(), sounds ? namecode.get() : nullptr, level);
+  hit want = decide(tab.data(), static_cast<int>(tab.size()), n.get(),
+                    sounds ? namecode.get() : nullptr, level);
   std::size_t dot = name.rfind('.');
   std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
   hit got = decidename(n.get(), name.size(), lastdot, sounds, level);
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<patrec> tab;
   std::size_t i = 0;
-  for (; i < lines.size() && !lines[i].empty() && tab.size() < patmax; ++i) tab.push_back(recordof(lines[i]));
+  for (; i < lines.size() && !lines[i].empty() && tab.size() < patmax; ++i)
+    tab.push_back(recordof(lines[i]));
   buildengine(tab.data(), static_cast<int>(tab.size()));
 
   for (++i; i < lines.size(); ++i) {

@@ -31,11 +31,13 @@ std::string patternsfile() {
          "DISKFIX,Trojan horse: erases the FAT \x1b[2J\r\n"
          "SCAN87, It's a hack !\r\n"
          "FIXER,Dropper\r\n"
-         "[A-C]?BOMB,class with a \x9b" "31m byte\r\n"
+         "[A-C]?BOMB,class with a \x9b"
+         "31m byte\r\n"
          "V*RUS,star inside\r\n"
          "*KILL,star first\r\n"
          "UTILS\\PKZIP,directory part dropped\r\n"
-         "LONG," + std::string(400, 'x') + "\r\n";
+         "LONG," +
+         std::string(400, 'x') + "\r\n";
 }
 
 // Loads the tables once; any refusal means the fuzzer itself is broken.

@@ -66,9 +66,7 @@ void listexts() {
 
 }  // namespace
 
-int extcmp(const char* a, const char* b) {
-  return std::memcmp(a, b, 3);
-}
+int extcmp(const char* a, const char* b) { return std::memcmp(a, b, 3); }
 
 bool loadexts(const char* path, bool verbose, fault& f) {
   extfile = path;

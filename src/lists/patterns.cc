@@ -18,7 +18,7 @@ std::uint64_t patloads = 0;
 
 namespace {
 
-constexpr int piecemax = 256;  // 255 characters and the terminating zero
+constexpr int piecemax = 256;         // 255 characters and the terminating zero
 constexpr std::size_t tokenmax = 80;  // a token this long is skipped silently
 constexpr int patternmax = 7;
 constexpr const char* illegal = "+,:/><;|\"";
@@ -27,9 +27,7 @@ bool isspacechar(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isletter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool allletters(const char* text) {
   for (; *text; ++text) {

@@ -8,8 +8,15 @@ namespace {
 // Vowels, "V" and the wildcard characters "*" and "?" are passed over.
 bool skipped(char c) {
   switch (c) {
-    case '*': case 'A': case 'E': case 'I': case 'O':
-    case 'U': case 'Y': case 'V': case '?':
+    case '*':
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+    case 'Y':
+    case 'V':
+    case '?':
       return true;
     default:
       return false;

@@ -16,9 +16,7 @@ const char* classend(const char* cls) {
 }
 
 // Whether the literal at p, or the class from p to end, takes c.
-bool fits(const char* p, const char* end, char c) {
-  return end ? classmatch(p, c) == 0 : *p == c;
-}
+bool fits(const char* p, const char* end, char c) { return end ? classmatch(p, c) == 0 : *p == c; }
 
 // Bytes 0x80 to 0xFF rank below 0x00 to 0x7F in a range.
 int rank(char c) { return static_cast<signed char>(c); }

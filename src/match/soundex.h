@@ -40,7 +40,9 @@ struct codetable {
 
 inline constexpr codetable table;
 
-inline unsigned char byteat(const char* text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+inline unsigned char byteat(const char* text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]);
+}
 
 inline bool isp(char c) { return c == 'P' || c == 'p'; }
 
@@ -91,5 +93,6 @@ std::size_t soundexsteps(const char* text, std::size_t n, firsts&& first, steps&
 /// soon as it knows enough.
 template <typename steps>
 std::size_t soundexwalk(const char* text, std::size_t n, steps&& step) {
-  return soundexsteps(text, n, step, [&](unsigned d) { return d == 0 || step(static_cast<char>('0' + d)); });
+  return soundexsteps(text, n, step,
+                      [&](unsigned d) { return d == 0 || step(static_cast<char>('0' + d)); });
 }

@@ -51,7 +51,7 @@ long long nowms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-bool counted = false;  // a count has been shown
+bool counted = false;   // a count has been shown
 bool countdue = false;  // lastcount has not been shown yet
 long long countat = 0;
 unsigned long long lastcount = 0;

@@ -16,8 +16,7 @@ struct fault {
 
 /// Sets f to code and the printf-style message. Returns false, so that
 /// callers can write `return setfault(f, 6, "Can't open %s", path);`.
-bool setfault(fault& f, int code, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+bool setfault(fault& f, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 /// Opens path as DOS text with an 8192-byte buffer into stream.
 /// Returns false with code 6 "Can't open %s" when it cannot be opened.

@@ -16,8 +16,8 @@ namespace {
 
 bool rawmode = false;  // the terminal's settings were changed and saved
 struct termios saved;
-int held = -1;  // a byte read ahead by keypending
-bool ended = false;  // standard input is at its end, closed or failed
+int held = -1;           // a byte read ahead by keypending
+bool ended = false;      // standard input is at its end, closed or failed
 long long lastlook = 0;  // when a terminal was last asked for a key, in ms
 
 // Milliseconds on a clock that only goes forward; cheap, no system call.

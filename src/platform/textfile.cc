@@ -31,9 +31,9 @@ struct textfile {
   // cap + slack bytes: a view of the last line can end in a zero byte, and
   // a block of bytes looked at may run past what is held.
   char* buf = nullptr;
-  std::size_t cap = 0;  // bytes of the file buf can hold
-  std::size_t len = 0;  // bytes of the file held in buf
-  std::size_t pos = 0;  // next byte to hand out, an index into buf
+  std::size_t cap = 0;    // bytes of the file buf can hold
+  std::size_t len = 0;    // bytes of the file held in buf
+  std::size_t pos = 0;    // next byte to hand out, an index into buf
   std::int64_t base = 0;  // file offset of buf[0]
   // zstop is the first Ctrl-Z in buf[zfrom, len), or len when there is none.
   // Reading stops whenever pos stands on it.

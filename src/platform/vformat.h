@@ -11,8 +11,8 @@
 
 /// Formats into buf (size bytes) when the text fits, else into big; returns
 /// the text, empty when the format fails.
-inline std::string_view vformat(char* buf, std::size_t size, std::string& big,
-                                const char* format, std::va_list ap) {
+inline std::string_view vformat(char* buf, std::size_t size, std::string& big, const char* format,
+                                std::va_list ap) {
   std::va_list again;
   va_copy(again, ap);
   int n = std::vsnprintf(buf, size, format, ap);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/stampsum.h"
 #include "run/stampmark.h"
+#include "run/stampsum.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
   std::vector<unsigned char> data;
   unsigned char chunk[65536];
   std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    data.insert(data.end(), chunk, chunk + got);
   std::size_t at = stampfind(data.data(), data.size(), stampmarker);
-  if (at == data.size() || stampfind(data.data() + at + 1, data.size() - at - 1, stampmarker) !=
-                               data.size() - at - 1) {
+  if (at == data.size() ||
+      stampfind(data.data() + at + 1, data.size() - at - 1, stampmarker) != data.size() - at - 1) {
     std::fprintf(stderr, "%s: the stamp is missing or not unique\n", argv[1]);
     std::fclose(f);
     return 1;

@@ -53,7 +53,7 @@ struct litindex {
   std::uint32_t leadmask;
   int anchfirst[257];  // forms of byte c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
   anchent anch[patmax];
-  bool anyanch;        // holds an anchored form
+  bool anyanch;  // holds an anchored form
 };
 
 // Whether an index holds any form, plain or anchored.
@@ -105,7 +105,7 @@ struct simindex {
   std::uint64_t keys[simslotmax];     // see blockkey; 0 is an empty slot
   std::uint32_t buckets[simslotmax];  // first entry << 16 | count
   std::uint32_t slotmask;
-  siment ents[6 * patmax];            // by key, each key's in table order
+  siment ents[6 * patmax];  // by key, each key's in table order
 };
 
 // A pattern with a test that only the matchers can make.
@@ -154,7 +154,9 @@ std::uint32_t slotof(std::uint64_t key) {
 }
 
 // The number of a key's bit in the filter.
-std::uint32_t filterof(std::uint64_t key) { return static_cast<std::uint32_t>(keyhash(key) >> (64 - simfilterbits)); }
+std::uint32_t filterof(std::uint64_t key) {
+  return static_cast<std::uint32_t>(keyhash(key) >> (64 - simfilterbits));
+}
 
 bool isupper(unsigned c) { return c >= 'A' && c <= 'Z'; }
 
@@ -245,7 +247,8 @@ std::uint32_t leadslot(const litindex& ix, std::uint64_t key) {
 // The smallest index below best of the texts of lead key that stand at
 // place k, end at or before the last "." and begin at the first occurrence
 // of their first byte.
-int startfind(const litindex& ix, std::uint64_t key, const textview& v, std::ptrdiff_t k, int best) {
+int startfind(const litindex& ix, std::uint64_t key, const textview& v, std::ptrdiff_t k,
+              int best) {
   std::uint32_t s = leadslot(ix, key);
   while (ix.leadkeys[s] != key) {
     if (ix.leadkeys[s] == 0) return best;
@@ -253,7 +256,8 @@ int startfind(const litindex& ix, std::uint64_t key, const textview& v, std::ptr
   }
   const litent* e = ix.texts + (ix.leadat[s] >> 16);
   for (const litent* last = e + (ix.leadat[s] & 0xFFFF); e < last && e->index < best; ++e) {
-    if (k + e->len <= v.lastdot && std::memcmp(v.b + k, e->text, static_cast<std::size_t>(e->len)) == 0 &&
+    if (k + e->len <= v.lastdot &&
+        std::memcmp(v.b + k, e->text, static_cast<std::size_t>(e->len)) == 0 &&
         std::memchr(v.b, e->text[0], static_cast<std::size_t>(k)) == nullptr)
       return e->index;
   }
@@ -298,7 +302,8 @@ int soundfind(const char* namecode, int best) {
     }
     int found = own == noown ? best : std::min(best, static_cast<int>(own));
     if (b[j] == '.' && b[j + 1] == '\0')
-      return holdsany(eng.oddsound) ? litfind(eng.oddsound, viewof(namecode), namecode, found) : found;
+      return holdsany(eng.oddsound) ? litfind(eng.oddsound, viewof(namecode), namecode, found)
+                                    : found;
   }
   return litfind(eng.sound, viewof(namecode), namecode, best);
 }
@@ -326,7 +331,8 @@ int soundname(const textview& v, int best) {
     own = own ^ ((own ^ o) & (0u - static_cast<unsigned>(o < own)));
     return node != 0;
   };
-  std::size_t made = soundexsteps(reinterpret_cast<const char*>(v.b), static_cast<std::size_t>(v.len), first, step);
+  std::size_t made = soundexsteps(reinterpret_cast<const char*>(v.b),
+                                  static_cast<std::size_t>(v.len), first, step);
   // A name without a letter has the code "", its name code ".".
   if (made == 0) return soundfind(".", best);
   return own == noown ? best : std::min(best, static_cast<int>(own));
@@ -440,7 +446,8 @@ bool treeshape(const formfacts& f) {
 int wildskel(const char* wild, std::uint64_t& skel) {
   skel = 0;
   int n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(wild); *p && *p != '.'; ++p) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(wild); *p && *p != '.';
+       ++p) {
     if (!skip.keep[*p]) continue;
     if (n < skelmax) skel |= static_cast<std::uint64_t>(*p) << (8 * n);
     ++n;
@@ -499,7 +506,8 @@ void leadfile(litindex& ix) {
   ix.leadlen = textmax;
   for (int t = 0; t < ix.textn; ++t) ix.leadlen = std::min(ix.leadlen, ix.texts[t].len);
   auto keyof = [&](const litent& e) { return leadkey(e.text, ix.leadlen, false); };
-  std::stable_sort(ix.texts, ix.texts + ix.textn, [&](const litent& a, const litent& b) { return keyof(a) < keyof(b); });
+  std::stable_sort(ix.texts, ix.texts + ix.textn,
+                   [&](const litent& a, const litent& b) { return keyof(a) < keyof(b); });
   std::uint32_t slots = 64;
   while (slots < 2u * static_cast<std::uint32_t>(ix.textn)) slots *= 2;
   ix.leadmask = slots - 1;
@@ -617,7 +625,8 @@ void buildengine(const patrec* tab, int count) {
     if (in.sklen > skelmax) {
       tests |= 1 << 2;
     } else if (in.sklen >= 5) {
-      for (int b = 0; b < blockpairsof[in.sklen]; ++b) simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
+      for (int b = 0; b < blockpairsof[in.sklen]; ++b)
+        simkeys[simn++] = {blockkey(in.skel, b), {in.skel, in.sklen, i}};
     }
     // An empty sound form never hits.
     if (tab[i].sound[0] != '\0') {

@@ -121,7 +121,8 @@ struct patshow {
 patshow shows[patmax];
 
 bool known(const patrec& rec, const patshow& s) {
-  return s.load == patloads && s.linepos == rec.linepos && std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
+  return s.load == patloads && s.linepos == rec.linepos &&
+         std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
 }
 
 void makeshow(const patrec& rec, patshow& s) {

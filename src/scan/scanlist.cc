@@ -52,7 +52,8 @@ struct wordtable {
   unsigned char kind[256] = {};
   char upper[256] = {};
   constexpr wordtable() {
-    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (int c = 0; c < 256; ++c)
+      upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     for (const char* p = " \t\n\v\f\r"; *p; ++p) kind[static_cast<unsigned char>(*p)] = spacechar;
     for (int c = 'A'; c <= 'Z'; ++c) kind[c] = sounds;
     for (int c = 'a'; c <= 'z'; ++c) kind[c] = sounds;
@@ -69,12 +70,12 @@ constexpr wordtable words;
 // counts only for its end and the Soundex flag: from there on it is a C
 // string, so the name that is tested is exactly the name that is printed.
 struct firstword {
-  std::size_t end;          // where the walk stopped: a space character, or the line's end
-  std::size_t len;          // up to the first NUL byte
-  std::ptrdiff_t lastdot;   // places in the word, -1 for none
+  std::size_t end;         // where the walk stopped: a space character, or the line's end
+  std::size_t len;         // up to the first NUL byte
+  std::ptrdiff_t lastdot;  // places in the word, -1 for none
   std::ptrdiff_t lastslash;
-  std::ptrdiff_t lastbad;   // the last forbidden character but a backslash
-  bool sound;               // letters and dots only, over the whole walk
+  std::ptrdiff_t lastbad;  // the last forbidden character but a backslash
+  bool sound;              // letters and dots only, over the whole walk
 };
 
 // A dot, a backslash, a forbidden character or a NUL byte at place k of
@@ -125,13 +126,12 @@ void upcasename(char* name, std::size_t n) {
 // Where the first word of a line of n bytes starts: only one leading space
 // character or DEL is ever skipped.
 std::size_t wordstart(const char* line, std::size_t n) {
-  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f')) return 1;
+  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f'))
+    return 1;
   return 0;
 }
 
-void outtext(const char* text) {
-  outwrite(text, std::strlen(text));
-}
+void outtext(const char* text) { outwrite(text, std::strlen(text)); }
 
 // Scans one line of n bytes (zero-terminated, NUL bytes allowed inside).
 // Marks the end of the first word in line and uppercases the listed name

@@ -6,7 +6,7 @@
 
 /// What the scanner needs to know of the run.
 struct scanconf {
-  int level;    // the detection level, a signed byte
+  int level;  // the detection level, a signed byte
   bool verbose;
   bool ttyout;  // standard output is a character device
 };

@@ -2,6 +2,7 @@
 // cannot be opened, a binary file, a huge file and lines of some hundred
 // megabytes as filelists, NUL and Ctrl-Z bytes inside lines, odd entries in
 // the lists directory, and a pause with no keyboard behind it.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "harness.h"
 
@@ -182,9 +182,9 @@ TEST(faults, longlines) {
     third.pop_back();  // its first line only
     std::string head = bannerout() + dos(heading(std::string(r.dir) + "\\LIST.TXT") +
                                          warning("SCAN87.ZIP", 2, "after the NULs\n") + third);
-    std::string tail = dos(" end of it\n" + patline + "\n" + warning("SCAN87.ARJ", 4, "4 last\n") +
-                           summary(3)) +
-                       endout();
+    std::string tail =
+        dos(" end of it\n" + patline + "\n" + warning("SCAN87.ARJ", 4, "4 last\n") + summary(3)) +
+        endout();
     std::size_t run = static_cast<std::size_t>(r.mb) << 20;
     const std::string& out = r.res.out;
     ASSERT_EQ(out.size(), head.size() + run + tail.size());
@@ -214,7 +214,8 @@ TEST(faults, nulandctrlz) {
        warning("SCAN87.ZIP", 1, "a\0b\n"s) + warning("SCAN87.ARJ", 2, "c\n"), 3},
       {"nul first", patterns, "\0SCAN87.ZIP 1\r\nSCAN87.ARJ 2\r\n"s,
        warning("SCAN87.ARJ", 2, "2\n"), 2},
-      {"ctrl-z inside a line", patterns, "SCAN87.ZIP before\x1aSCAN87.ARJ after\r\nSCAN87.LZH 2\r\n",
+      {"ctrl-z inside a line", patterns,
+       "SCAN87.ZIP before\x1aSCAN87.ARJ after\r\nSCAN87.LZH 2\r\n",
        warning("SCAN87.ZIP", 1, "before"), 2},
       {"ctrl-z first on a line", patterns, "SCAN87.ZIP 1\r\n\x1aSCAN87.ARJ 2\r\nSCAN87.LZH 3\r\n",
        warning("SCAN87.ZIP", 1, "1\n"), 2},

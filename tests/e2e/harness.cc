@@ -98,7 +98,7 @@ runresult runchild(const std::string& bin, const std::vector<std::string>& args,
     if (chdir(cwd.c_str()) != 0) _exit(126);
     int fd = open(in.empty() ? "/dev/null" : (io.path + "/stdin").c_str(), O_RDONLY);
     dup2(fd, 0);
-    const char* outname = where == outto::devnull ? "/dev/null"
+    const char* outname = where == outto::devnull   ? "/dev/null"
                           : where == outto::devfull ? "/dev/full"
                                                     : outpath.c_str();
     fd = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -172,7 +172,8 @@ bool ptyrun::waitfor(const std::string& text, int seconds, std::size_t from) {
     if (poll(&p, 1, 20) > 0) {
       char buf[4096];
       ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) screen.append(buf, n);
+      if (n > 0)
+        screen.append(buf, n);
       else if (n == 0 || (n < 0 && errno != EAGAIN)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }

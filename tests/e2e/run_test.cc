@@ -1,5 +1,6 @@
 // The run as a whole, through the built binary: options, the usage screen,
 // the walk, the end of the run and its exit codes, the self-check.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <gtest/gtest.h>
 
 #include "harness.h"
 
@@ -25,11 +25,19 @@ TEST(options, levelvalues) {
     std::vector<std::string> args;
     const char* level;
   } rows[] = {
-      {{"-V"}, "Level : 2"},         {{"-V", "-L"}, "Level : 0"},     {{"-V", "-Lx"}, "Level : 0"},
-      {{"-V", "-L258"}, "Level : 2"}, {{"-V", "-L-1"}, "Level : -1"},  {{"-V", "--l3"}, "Level : 3"},
-      {{"-V", "/L3"}, "Level : 3"},   {{"-V", "3L3"}, "Level : 3"},    {{"-V", "-L 3"}, "Level : 3"},
-      {{"-V", "-L+5"}, "Level : 5"},  {{"-V", "-L3", "-L1"}, "Level : 1"},
-      {{"-V", "-L3x7"}, "Level : 3"}, {{"v", "L-130"}, "Level : 126"},
+      {{"-V"}, "Level : 2"},
+      {{"-V", "-L"}, "Level : 0"},
+      {{"-V", "-Lx"}, "Level : 0"},
+      {{"-V", "-L258"}, "Level : 2"},
+      {{"-V", "-L-1"}, "Level : -1"},
+      {{"-V", "--l3"}, "Level : 3"},
+      {{"-V", "/L3"}, "Level : 3"},
+      {{"-V", "3L3"}, "Level : 3"},
+      {{"-V", "-L 3"}, "Level : 3"},
+      {{"-V", "-L+5"}, "Level : 5"},
+      {{"-V", "-L3", "-L1"}, "Level : 1"},
+      {{"-V", "-L3x7"}, "Level : 3"},
+      {{"v", "L-130"}, "Level : 126"},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.args.back());
@@ -124,7 +132,8 @@ TEST(walk, longlistdirectory) {
   const std::string dir = std::string(60, 'A') + "\\" + std::string(60, 'B');
   runresult res = runtrellox({"-D" + std::string(60, 'a') + "\\" + std::string(60, 'b')}, d.path);
   EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_TRUE(has(res.out, dos("\n\nFILELIST : " + dir + "\\list.txt\n\n   1 SCAN87.ZIP"))) << res.out;
+  EXPECT_TRUE(has(res.out, dos("\n\nFILELIST : " + dir + "\\list.txt\n\n   1 SCAN87.ZIP")))
+      << res.out;
 }
 
 TEST(walk, emptydirectory) {

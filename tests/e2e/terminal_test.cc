@@ -2,6 +2,7 @@
 // pseudo-terminal: an interrupt leaves the terminal's settings as they were
 // found, and the bytes of untrusted files never reach it raw, while a
 // redirected report keeps every one of them.
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
@@ -10,7 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "harness.h"
 
@@ -91,9 +91,18 @@ TEST(terminal, filebytesshownvisibly) {
   // detail text: a clear screen, a clipboard write, the one-byte CSI, DEL
   // and other C0 bytes.
   const std::string hostile =
-      "a\x1b[2Jb\x1b]52;c;aGVsbG8=\x07" "c\x9b" "31md\x7f" "e\x01" "f\x80" "g\x9f" "h\xa0" "i\xff"
+      "a\x1b[2Jb\x1b]52;c;aGVsbG8=\x07"
+      "c\x9b"
+      "31md\x7f"
+      "e\x01"
+      "f\x80"
+      "g\x9f"
+      "h\xa0"
+      "i\xff"
       "j\tk";
-  const std::string detail = "It's a hack \x1b[2J\x1b]52;c;aGVsbG8=\x07 \x9b" "31m red\x7f\x01\x08\t end";
+  const std::string detail =
+      "It's a hack \x1b[2J\x1b]52;c;aGVsbG8=\x07 \x9b"
+      "31m red\x7f\x01\x08\t end";
   tempdir d;
   d.put("TRELX.DAT", "SCAN87," + detail + "\r\n\x1b[5m,blink\r\n");
   d.put("EXT.DAT", "EXE\r\n");
@@ -106,8 +115,7 @@ TEST(terminal, filebytesshownvisibly) {
     std::string raw;      // as a redirected report holds it
     std::string visible;  // as the terminal shows it
   } rows[] = {
-      {"remainder", hostile,
-       "a^[[2Jb^[]52;c;aGVsbG8=^Gc\\x9B31md^?e^Af\\x80g\\x9Fh\xa0i\xffj\tk"},
+      {"remainder", hostile, "a^[[2Jb^[]52;c;aGVsbG8=^Gc\\x9B31md^?e^Af\\x80g\\x9Fh\xa0i\xffj\tk"},
       {"pattern line", "SCAN87," + detail,
        "SCAN87,It's a hack ^[[2J^[]52;c;aGVsbG8=^G \\x9B31m red^?^A^H\t end"},
       {"filelist name", "FILELIST : EVIL\x1b[2J.TXT", "FILELIST : EVIL^[[2J.TXT"},

@@ -81,7 +81,9 @@ TEST_F(exts, linesgiveentries) {
       {"\xE9t\xE9\n", {"\xE9T\xE9"}},
       {std::string("A\0\nB\n", 5), {"A", "B"}},
       {std::string("\0ZIP\nB\n", 7), {"B"}},
-      {"ZIP\n\x1A" "ARC\n", {"ZIP"}},
+      {"ZIP\n\x1A"
+       "ARC\n",
+       {"ZIP"}},
       {"zip\nZIP\n", {"ZIP", "ZIP"}},
   };
   for (const row& r : rows) {
@@ -155,7 +157,7 @@ TEST_F(exts, orderofentries) {
     int sign;
   };
   const std::vector<row> rows = {
-      {"C\0\0", "CO\0", -1}, {"CO\0", "COM", -1}, {"COM", "COM", 0},
+      {"C\0\0", "CO\0", -1},   {"CO\0", "COM", -1},       {"COM", "COM", 0},
       {"ZIP", "\xE9\0\0", -1}, {"\x01\0\0", "\0\0\0", 1}, {"ABD", "ABC", 1},
   };
   for (const row& r : rows) {
@@ -176,10 +178,22 @@ TEST_F(exts, lookup) {
     bool found;
   };
   const std::vector<row> rows = {
-      {"C", true},     {"CO", false},   {"COM", true},   {"COM1", true},
-      {"COMX", true},  {"com", false},  {"Com", false},  {"ZIP", true},
-      {"ZI", false},   {"ZIPP", true},  {"", false},     {".CO", true},
-      {"CM", false},   {"A", false},    {"ZZZ", false},  {"\xE9", true},
+      {"C", true},
+      {"CO", false},
+      {"COM", true},
+      {"COM1", true},
+      {"COMX", true},
+      {"com", false},
+      {"Com", false},
+      {"ZIP", true},
+      {"ZI", false},
+      {"ZIPP", true},
+      {"", false},
+      {".CO", true},
+      {"CM", false},
+      {"A", false},
+      {"ZZZ", false},
+      {"\xE9", true},
       {std::string("C\0M", 3), false},
   };
   for (const row& r : rows) {
@@ -214,7 +228,8 @@ TEST_F(exts, verboselisting) {
   outflush();
   out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(loaded) << f.text;
-  EXPECT_EQ(out, "Files using following extensions will be ignored :\r\nARC C COM EXE ZIP \r\n\r\n");
+  EXPECT_EQ(out,
+            "Files using following extensions will be ignored :\r\nARC C COM EXE ZIP \r\n\r\n");
 
   testing::internal::CaptureStdout();
   loaded = loadexts(more.c_str(), false, f);

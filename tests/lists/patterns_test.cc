@@ -62,9 +62,7 @@ class patterns : public testing::Test {
   std::string path;
 };
 
-std::string repeat(char c, std::size_t n) {
-  return std::string(n, c);
-}
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
 TEST_F(patterns, linesgiveonerecord) {
   struct row {
@@ -92,7 +90,12 @@ TEST_F(patterns, linesgiveonerecord) {
       {"LEAD\tdetail\n", 2, "*LEAD*.*", "*L3*.*"},
       {" \t\v\fLEAD,x\n", 2, "*LEAD*.*", "*L3*.*"},
       {"LEAD\r\n", 2, "*LEAD*.*", "*L3*.*"},
-      {"LE\x01" "AD,x\n", 2, "*LE\x01" "AD*.*", ""},
+      {"LE\x01"
+       "AD,x\n",
+       2,
+       "*LE\x01"
+       "AD*.*",
+       ""},
       {"\xE9T\xE9,x\n", 2, "*\xE9T\xE9*.*", ""},
       {"A:FOO,x\n", 2, "*FOO*.*", "*F*.*"},
       {"DIR\\FOO,x\n", 2, "*FOO*.*", "*F*.*"},
@@ -126,7 +129,8 @@ TEST_F(patterns, linespassedover) {
       repeat('A', 80) + ",x\n",
       repeat('A', 80) + "\n",
       repeat('A', 200) + "\n",
-      "\n\n\x1A" "FOO.C,x\n",
+      "\n\n\x1A"
+      "FOO.C,x\n",
   };
   for (const std::string& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r));
@@ -205,7 +209,9 @@ TEST_F(patterns, positionsarethepatternsownlines) {
       "; a comment between\n"
       "   \n"
       "  TROJAN,b\n"
-      "X," + repeat('y', 300) + "\n"
+      "X," +
+      repeat('y', 300) +
+      "\n"
       "LAST,c";
   ASSERT_TRUE(load(text, 2, f)) << f.text;
   ASSERT_EQ(patcount, 4);
@@ -283,7 +289,8 @@ TEST_F(patterns, verboselisting) {
   outflush();
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(loaded) << f.text;
-  EXPECT_EQ(out, "Patterns (in file " + path + ") :\r\n*SCAN87*.*\r\n*TROJAN*.*\r\n\r\nLevel : -3\r\n\r\n");
+  EXPECT_EQ(out, "Patterns (in file " + path +
+                     ") :\r\n*SCAN87*.*\r\n*TROJAN*.*\r\n\r\nLevel : -3\r\n\r\n");
 
   reset();
   testing::internal::CaptureStdout();

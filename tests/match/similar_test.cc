@@ -17,7 +17,7 @@ struct similarcase {
 TEST(similar, skeletons) {
   const similarcase rows[] = {
       {"SCANNER", "SCNNR.ZIP", true},
-      {"SCANNER", "SCANNR2.ZIP", true},  // compared as far as the shorter one
+      {"SCANNER", "SCANNR2.ZIP", true},   // compared as far as the shorter one
       {"SCANNER", "SKANNER.EXE", false},  // four equal
       {"SCANNER", "SCANER.ZIP", false},
       {"HACKERS", "HCKRS.ZIP", true},
@@ -25,9 +25,9 @@ TEST(similar, skeletons) {
       {"TROJAN", "TROJAN.ZIP", false},
       {"GRABX20", "GRBX20.ZIP", true},  // digits count
       {"GRABX20", "GRABBER.EXE", false},
-      {"BCDFG", "ABCDFG.ZIP", true},  // the leading A is passed over
+      {"BCDFG", "ABCDFG.ZIP", true},   // the leading A is passed over
       {"BCDFG", "XBCDFG.ZIP", false},  // no realignment: nothing equal
-      {"BCDFG", "B.CDFG", false},  // the name stops at its "."
+      {"BCDFG", "B.CDFG", false},      // the name stops at its "."
       {"B*CDFG", "BCDFG.ZIP", true},
       {"B?CDFG", "BXCDFG.Z", false},
       {"DISKFIX", "DSKFX2.ZIP", true},
@@ -52,8 +52,8 @@ TEST(similar, shortandempty) {
       {"BCDFG", "A.ZIP", false},  // long enough, empty skeleton
       {"BCDFG", ".BCDFG", false},
       {"AEIOUVY", "AEIOUVY.ZIP", false},  // a pattern of skip characters only
-      {"BCDFG", "BVCDFG.ZIP", true},  // V is passed over like a vowel
-      {"BCDFG", "bcdfg.zip", false},  // the name comes uppercased
+      {"BCDFG", "BVCDFG.ZIP", true},      // V is passed over like a vowel
+      {"BCDFG", "bcdfg.zip", false},      // the name comes uppercased
   };
   for (const similarcase& row : rows) {
     SCOPED_TRACE(testing::Message() << "'" << row.pattern << "' and '" << row.name << "'");

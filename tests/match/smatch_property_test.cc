@@ -1,14 +1,14 @@
 // The single-pass matcher against a slow one that tries every split of the
 // text. Binding to the first occurrence may lose matches but must never make
 // one up, and without stars there is nothing to bind, so both agree exactly.
-#include "match/smatch.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <random>
 #include <string>
+
+#include "match/smatch.h"
 
 namespace {
 

@@ -52,57 +52,38 @@ TEST(smatch, wildforms) {
 // the first character, so the sound form tests a prefix of the code.
 TEST(smatch, soundforms) {
   const matchcase rows[] = {
-      {"*S25*.*", "S2521.", true},
-      {"*S25*.*", "S521.", false},
-      {"*S256*.*", "S2521.", false},
-      {"*F5*.*", "F521.", true},
-      {"*V62*.*", "V621.", true},
-      {"", ".", false},  // an empty sound form hits nothing
+      {"*S25*.*", "S2521.", true},   {"*S25*.*", "S521.", false},
+      {"*S256*.*", "S2521.", false}, {"*F5*.*", "F521.", true},
+      {"*V62*.*", "V621.", true},    {"", ".", false},  // an empty sound form hits nothing
   };
   checkmatches(rows);
 }
 
 TEST(smatch, endsandstars) {
   const matchcase rows[] = {
-      {"*", "", true},
-      {"", "", true},
-      {"", "A", false},
-      {"AB", "ABC", false},  // text left, no star pending
-      {"A*", "ABC", true},
-      {"*A", "BAB", false},  // the A binds to the first A
-      {"AB**", "AB", true},
-      {"AB?", "AB", false},
-      {"*?", "", false},
-      {"*?", "A", true},
-      {"*?", "AB", false},
-      {"**?", "", false},
-      {"**?", "A", true},
-      {"**?", "ABC", true},
-      {"*scan*.*", "SCAN.ZIP", false},  // case counts
+      {"*", "", true},      {"", "", true},       {"", "A", false},
+      {"AB", "ABC", false},                        // text left, no star pending
+      {"A*", "ABC", true},  {"*A", "BAB", false},  // the A binds to the first A
+      {"AB**", "AB", true}, {"AB?", "AB", false}, {"*?", "", false},
+      {"*?", "A", true},    {"*?", "AB", false},  {"**?", "", false},
+      {"**?", "A", true},   {"**?", "ABC", true}, {"*scan*.*", "SCAN.ZIP", false},  // case counts
   };
   checkmatches(rows);
 }
 
 TEST(smatch, classes) {
   const matchcase rows[] = {
-      {"[]", "A", false},
-      {"[]", "", false},
+      {"[]", "A", false},         {"[]", "", false},
       {"[]", "[]", false},  // the "]" right after "[" closes the class
-      {"[!]", "A", true},
-      {"[^]", "A", true},
+      {"[!]", "A", true},         {"[^]", "A", true},
       {"*[!]X", "ABX", false},  // the class binds to the very next character
-      {"[Z-A]", "A", false},
-      {"[Z-A]", "M", false},
-      {"[Z-A]", "Z", false},
-      {"[A-Z]", "\xC9", false},
+      {"[Z-A]", "A", false},      {"[Z-A]", "M", false},
+      {"[Z-A]", "Z", false},      {"[A-Z]", "\xC9", false},
       {"[\x80-Z]", "\xC9", true},  // 0xC9 counts as -55
-      {"[!A-C]", "D", true},
-      {"[!A-C]", "B", false},
-      {"[-A]", "-", true},
-      {"[-A]", "A", true},
-      {"[]]", "]", false},  // an empty class, then a literal "]"
-      {"[!]]", "A]", true},
-      {"[A*]", "*", true},  // inside a class "*" is a member
+      {"[!A-C]", "D", true},      {"[!A-C]", "B", false},
+      {"[-A]", "-", true},        {"[-A]", "A", true},
+      {"[]]", "]", false},                              // an empty class, then a literal "]"
+      {"[!]]", "A]", true},       {"[A*]", "*", true},  // inside a class "*" is a member
       {"[A*]", "B", false},
   };
   checkmatches(rows);
@@ -151,32 +132,19 @@ struct classcase {
 
 TEST(classmatch, members) {
   const classcase rows[] = {
-      {"[A-C-E]", 'B', true},
-      {"[A-C-E]", '-', true},
-      {"[A-C-E]", 'E', true},
-      {"[A-C-E]", 'D', false},
-      {"[-A]", '-', true},
-      {"[-A]", 'A', true},
-      {"[-A]", 'B', false},
-      {"[A-]", 'A', true},
-      {"[A-]", '-', true},
-      {"[A-]", 'B', false},
-      {"[]", 'A', false},
-      {"[!]", 'A', true},
-      {"[^]", ']', true},
-      {"[!A-C]", 'D', true},
-      {"[!A-C]", 'B', false},
-      {"[^A-C]", 'A', false},
-      {"[Z-A]", 'Z', false},
-      {"[A-Z]", '\xC9', false},
-      {"[\x80-Z]", '\xC9', true},
-      {"[\x80-Z]", 'Z', true},
-      {"[\x80-Z]", '[', false},
-      {"[\x80-\xFF]", '\xC9', true},
-      {"[\x80-\xFF]", 'A', false},
-      {"[AB]X]", 'X', false},  // the first "]" closes the class
-      {"[a]", 'A', false},
-      {"[!!]", '!', false},  // only the first "!" negates
+      {"[A-C-E]", 'B', true},      {"[A-C-E]", '-', true},
+      {"[A-C-E]", 'E', true},      {"[A-C-E]", 'D', false},
+      {"[-A]", '-', true},         {"[-A]", 'A', true},
+      {"[-A]", 'B', false},        {"[A-]", 'A', true},
+      {"[A-]", '-', true},         {"[A-]", 'B', false},
+      {"[]", 'A', false},          {"[!]", 'A', true},
+      {"[^]", ']', true},          {"[!A-C]", 'D', true},
+      {"[!A-C]", 'B', false},      {"[^A-C]", 'A', false},
+      {"[Z-A]", 'Z', false},       {"[A-Z]", '\xC9', false},
+      {"[\x80-Z]", '\xC9', true},  {"[\x80-Z]", 'Z', true},
+      {"[\x80-Z]", '[', false},    {"[\x80-\xFF]", '\xC9', true},
+      {"[\x80-\xFF]", 'A', false}, {"[AB]X]", 'X', false},  // the first "]" closes the class
+      {"[a]", 'A', false},         {"[!!]", '!', false},    // only the first "!" negates
   };
   for (const classcase& row : rows) {
     SCOPED_TRACE(testing::Message() << "'" << row.cls << "' with '" << row.c << "'");

@@ -59,7 +59,9 @@ TEST(soundex, codes) {
       {"SAN.ZIP", "S521", nullptr},
       {"VIRII.ZIP", "V621", nullptr},
       {"VIRUS", "V62", nullptr},
-      {"\xC9" "BAD", "B3", nullptr},  // bytes above 0x7F are no letters
+      {"\xC9"
+       "BAD",
+       "B3", nullptr},  // bytes above 0x7F are no letters
   };
   for (const soundcase& row : rows) {
     SCOPED_TRACE(testing::Message() << "'" << row.text << "'");

@@ -2,11 +2,10 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/selfread.h"
 #include "scratch.h"
@@ -49,7 +48,10 @@ TEST(SelfRead, ReadsTheRunningProgram) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(path, std::string(real, n));
   EXPECT_EQ(data, slurp(path));
-  EXPECT_EQ(data.compare(0, 4, "\x7f" "ELF"), 0);
+  EXPECT_EQ(data.compare(0, 4,
+                         "\x7f"
+                         "ELF"),
+            0);
 }
 
 }  // namespace

@@ -3,13 +3,12 @@
 // told apart from one without files.
 #include "platform/dirsearch.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "scratch.h"
 
@@ -30,8 +29,9 @@ std::vector<std::string> found(const std::string& pattern) {
 class DirSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"b.txt", "A.TXT", "a.txt", "Zeta", "a_long_name_of_a_filelist.newfiles",
-                             "NOEXT", ".hidden", "\xe4rger.lst"})
+    for (const char* name :
+         {"b.txt", "A.TXT", "a.txt", "Zeta", "a_long_name_of_a_filelist.newfiles", "NOEXT",
+          ".hidden", "\xe4rger.lst"})
       tmp.write(name, "x\n");
     tmp.subdir("sub");
     tmp.write("sub/inner.txt", "x\n");
@@ -47,8 +47,9 @@ class DirSearch : public ::testing::Test {
 using names = std::vector<std::string>;
 
 TEST_F(DirSearch, PlainFilesInByteOrder) {
-  const names all = {"A.TXT",  "NOEXT",    "Zeta", "a.txt", "a_long_name_of_a_filelist.newfiles",
-                     "b.txt",  "link.txt", "\xe4rger.lst"};
+  const names all = {
+      "A.TXT", "NOEXT",    "Zeta",        "a.txt", "a_long_name_of_a_filelist.newfiles",
+      "b.txt", "link.txt", "\xe4rger.lst"};
   const std::string d = tmp.dir();
   struct {
     std::string pattern;

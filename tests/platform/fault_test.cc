@@ -2,9 +2,9 @@
 // with the path as it was given.
 #include "platform/fault.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "scratch.h"
 

@@ -3,11 +3,10 @@
 // break test reads every pending key.
 #include "platform/keyboard.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "platform/fault.h"
 

@@ -4,13 +4,12 @@
 #include "platform/output.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "scratch.h"
 
@@ -105,7 +104,8 @@ TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
       {"control bytes around line ends", "\x1b[2J\n\x9b\r\n\x7f"},
       {"empty", ""},
       // Line ends fall on and around every buffer boundary.
-      {"larger than the buffer", std::string(70000, 'x').replace(65535, 1, "\n").replace(3, 1, "\r")},
+      {"larger than the buffer",
+       std::string(70000, 'x').replace(65535, 1, "\n").replace(3, 1, "\r")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -126,16 +126,20 @@ TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
 TEST(Output, DeviceGetsEveryCallAtOnce) {
   std::string before;
   outinit(true);
-  std::string after = capture(1, [] {
-    outwrite("one\n", 4);
-    outprintf("%d %s\n", 42, "two");
-    outfrom("three", 5);
-  }, &before);
+  std::string after = capture(
+      1,
+      [] {
+        outwrite("one\n", 4);
+        outprintf("%d %s\n", 42, "two");
+        outfrom("three", 5);
+      },
+      &before);
   EXPECT_EQ(before, "one\r\n42 two\r\nthree");
   EXPECT_EQ(after, before);
 
   outinit(false);
-  after = capture(1, [] { outprintf("held %d\n", 1); }, &before);
+  after = capture(
+      1, [] { outprintf("held %d\n", 1); }, &before);
   EXPECT_EQ(before, "");
   EXPECT_EQ(after, "held 1\r\n");
 }
@@ -184,7 +188,8 @@ TEST(Output, FailedWriteIsRemembered) {
 
 TEST(Output, ErrprintfIsDosTextAndUnbuffered) {
   std::string before;
-  std::string got = capture(2, [] { errprintf("\n\nERROR :\n%s\n", "Can't open X"); }, &before);
+  std::string got = capture(
+      2, [] { errprintf("\n\nERROR :\n%s\n", "Can't open X"); }, &before);
   EXPECT_EQ(before, "\r\n\r\nERROR :\r\nCan't open X\r\n");
   EXPECT_EQ(got, before);
 }

@@ -2,12 +2,11 @@
 // resolved against real directories whose names are in any case.
 #include "platform/paths.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "scratch.h"
 
@@ -45,10 +44,8 @@ TEST(SplitPath, PartsAndFlags) {
       {".TXT", "", "", "", ".TXT", pathext},
       {"A.B.C", "", "", "A.B", ".C", pathname | pathext},
       {"ABCDEFGHIJ.LONGEXT", "", "", "ABCDEFGH", ".LON", pathname | pathext},
-      {longdirpath.c_str(), "", longdircut.c_str(), "X", ".Y",
-       pathdir | pathname | pathext},
-      {over80.c_str(), "", over80cut.c_str(), "FOO", "",
-       pathdir | pathname},
+      {longdirpath.c_str(), "", longdircut.c_str(), "X", ".Y", pathdir | pathname | pathext},
+      {over80.c_str(), "", over80cut.c_str(), "FOO", "", pathdir | pathname},
       {"LISTS\\*.*", "", "LISTS\\", "*", ".*", pathwild | pathext | pathname | pathdir},
       {"A?C", "", "", "A?C", "", pathwild | pathname},
       {"D*R\\FOO", "", "D*R\\", "FOO", "", pathdir | pathname},
@@ -83,9 +80,11 @@ TEST(CaseRules, CmpNoCaseFoldsAsciiOnly) {
     const char* b;
     bool equal;
   } rows[] = {
-      {"abc", "ABC", true},  {"TrElX.DaT", "trelx.dat", true}, {"", "", true},
-      {"abc", "abd", false}, {"abc", "ab", false},             {"ab", "abc", false},
-      {"[", "{", false},     {"@", "`", false},                {"\xe4", "\xc4", false},
+      {"abc", "ABC", true},    {"TrElX.DaT", "trelx.dat", true},
+      {"", "", true},          {"abc", "abd", false},
+      {"abc", "ab", false},    {"ab", "abc", false},
+      {"[", "{", false},       {"@", "`", false},
+      {"\xe4", "\xc4", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.a) + " / " + row.b);

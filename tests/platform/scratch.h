@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 /// A fresh directory under /tmp for one test; removed when the test ends.
 class scratch {
@@ -23,9 +22,7 @@ class scratch {
     EXPECT_NE(made, nullptr);
     dir_ = made ? made : "/nonexistent";
   }
-  ~scratch() {
-    nftw(dir_.c_str(), removeone, 16, FTW_DEPTH | FTW_PHYS);
-  }
+  ~scratch() { nftw(dir_.c_str(), removeone, 16, FTW_DEPTH | FTW_PHYS); }
   scratch(const scratch&) = delete;
   scratch& operator=(const scratch&) = delete;
 
@@ -52,9 +49,7 @@ class scratch {
   }
 
  private:
-  static int removeone(const char* p, const struct stat*, int, struct FTW*) {
-    return remove(p);
-  }
+  static int removeone(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
   std::string dir_;
 };
 

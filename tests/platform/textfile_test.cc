@@ -4,11 +4,11 @@
 // into what is buffered.
 #include "platform/textfile.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "scratch.h"
 
@@ -90,13 +90,27 @@ std::string mixedlines(int count) {
     std::string line = "name" + std::to_string(i) + ".zip";
     line.append((r >> 8) % 90, static_cast<char>('a' + i % 26));
     switch ((r >> 20) % 8) {
-      case 0: bytes += line + "\n"; break;
-      case 1: bytes += line + "\r\r\n"; break;
-      case 2: bytes += "a\rb" + line + "\r\n"; break;
-      case 3: bytes += std::string("\0", 1) + line + "\r\n"; break;
-      case 4: bytes += "\r\n"; break;
-      case 5: bytes += line + "\r"; break;
-      default: bytes += line + "\r\n"; break;
+      case 0:
+        bytes += line + "\n";
+        break;
+      case 1:
+        bytes += line + "\r\r\n";
+        break;
+      case 2:
+        bytes += "a\rb" + line + "\r\n";
+        break;
+      case 3:
+        bytes += std::string("\0", 1) + line + "\r\n";
+        break;
+      case 4:
+        bytes += "\r\n";
+        break;
+      case 5:
+        bytes += line + "\r";
+        break;
+      default:
+        bytes += line + "\r\n";
+        break;
     }
   }
   return bytes;
@@ -140,9 +154,14 @@ TEST_F(TextFile, WholeLinesAsDosText) {
       {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
       {"empty file", "", {}},
       {"only CRs", "\r\r\r", {}},
-      {"NUL bytes kept", std::string("a\0b\n\0\n", 6), {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+      {"NUL bytes kept",
+       std::string("a\0b\n\0\n", 6),
+       {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
       {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one\n", "tw"}},
-      {"Ctrl-Z at the start", "\x1A" "abc\n", {}},
+      {"Ctrl-Z at the start",
+       "\x1A"
+       "abc\n",
+       {}},
       {"Ctrl-Z after CR LF", "one\r\n\x1A", {"one\n"}},
   };
   for (const auto& row : rows) {
@@ -162,7 +181,11 @@ TEST_F(TextFile, FetchlinePieces) {
       {"line feed fits exactly", "abc\nd", 5, {"abc\n", "d"}},
       {"line feed just past the limit", "abcd\n", 5, {"abcd", "\n"}},
       {"CRs are not counted", "ab\r\rcd\r\n", 3, {"ab", "cd", "\n"}},
-      {"Ctrl-Z inside a piece", "abc\x1A" "def\n", 80, {"abc"}},
+      {"Ctrl-Z inside a piece",
+       "abc\x1A"
+       "def\n",
+       80,
+       {"abc"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -273,7 +296,9 @@ TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
   // About 1.2 MB, several buffers' worth: seeking back leaves the buffer.
   std::string bytes;
   for (int i = 0; i < 60000; i++) bytes += "line " + std::to_string(i) + " of the list\r\n";
-  bytes += "\x1A" "after\r\n";
+  bytes +=
+      "\x1A"
+      "after\r\n";
   textfile* tf = open(bytes);
   std::vector<std::int64_t> told;
   lines got;
@@ -365,7 +390,9 @@ TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
       {"NUL bytes", std::string("a\0b\n\0\n", 6)},
       {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n"},
       {"Ctrl-Z after a bare line feed", "one\n\x1Atwo\n"},
-      {"Ctrl-Z at the start", "\x1A" "abc\n"},
+      {"Ctrl-Z at the start",
+       "\x1A"
+       "abc\n"},
       {"lines across buffers", mixedlines(20000)},
       {"Ctrl-Z after many buffers", mixedlines(9000) + "\x1A" + mixedlines(10)},
       // The first read ends between byte 262143, a CR, and what follows it.
@@ -427,7 +454,10 @@ TEST_F(TextFile, LineEndsAnywhereAgainstBlocksAndReads) {
     std::string bytes(shift, 'p');
     while (bytes.size() < 262144 + shapes.size()) bytes += shapes;
     bytes += "\n" + std::string(shift, 't') + "\r\nlast\r\n";
-    for (const std::string& tail : {std::string("\x1A" "after\r\n") + shapes, std::string("end")}) {
+    for (const std::string& tail : {std::string("\x1A"
+                                                "after\r\n") +
+                                        shapes,
+                                    std::string("end")}) {
       lines expected = wholes(open(bytes + tail));
       EXPECT_EQ(views(open(bytes + tail)), expected);
       EXPECT_EQ(parts(open(bytes + tail)), expected);

@@ -6,13 +6,13 @@
 // level, and so must the variant that is given the name's length.
 #include "scan/engine.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "match/soundex.h"
 #include "scan/decide.h"
@@ -78,13 +78,23 @@ char patternchar(rng& r) {
   static const char consonants[] = "BCDFGHJKLMNPQRSTWXZ";
   static const char others[] = "0123456789-_!^]~#$%&'()=@`{}";
   switch (pick(r, 20)) {
-    case 0: return static_cast<char>(0x80 + pick(r, 128));
-    case 1: return static_cast<char>(1 + pick(r, 31));
-    case 2: case 3: return others[pick(r, sizeof others - 1)];
-    case 4: return "*?["[pick(r, 3)];
-    case 5: return static_cast<char>('a' + pick(r, 26));
-    case 6: case 7: case 8: return "AEIOUYV"[pick(r, 7)];
-    default: return consonants[pick(r, sizeof consonants - 1)];
+    case 0:
+      return static_cast<char>(0x80 + pick(r, 128));
+    case 1:
+      return static_cast<char>(1 + pick(r, 31));
+    case 2:
+    case 3:
+      return others[pick(r, sizeof others - 1)];
+    case 4:
+      return "*?["[pick(r, 3)];
+    case 5:
+      return static_cast<char>('a' + pick(r, 26));
+    case 6:
+    case 7:
+    case 8:
+      return "AEIOUYV"[pick(r, 7)];
+    default:
+      return consonants[pick(r, sizeof consonants - 1)];
   }
 }
 
@@ -93,10 +103,12 @@ std::string randomtoken(rng& r) {
   int shape = pick(r, 10);
   if (shape == 0) {
     // A class, often cut by the seven-character limit or with "-" last.
-    static const char* classes[] = {"[SX]", "[!S]", "[^A]", "[A-C]", "[A-]", "[-A]", "[]",
-                                    "[!]", "[Z-A]", "[ABCDEFG]", "[\x80-Z]", "[A-C-E]", "["};
+    static const char* classes[] = {"[SX]",     "[!S]",    "[^A]", "[A-C]", "[A-]",
+                                    "[-A]",     "[]",      "[!]",  "[Z-A]", "[ABCDEFG]",
+                                    "[\x80-Z]", "[A-C-E]", "["};
     t = classes[pick(r, 13)];
-    while (static_cast<int>(t.size()) < 3 + pick(r, 5)) t.insert(t.begin() + pick(r, static_cast<int>(t.size()) + 1), patternchar(r));
+    while (static_cast<int>(t.size()) < 3 + pick(r, 5))
+      t.insert(t.begin() + pick(r, static_cast<int>(t.size()) + 1), patternchar(r));
   } else {
     int n = 1 + pick(r, 9);
     for (int i = 0; i < n; ++i) t += patternchar(r);
@@ -116,7 +128,8 @@ std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
       std::string w, s;
       int wn = pick(r, 16), sn = pick(r, 3) == 0 ? 0 : pick(r, 16);
       for (int j = 0; j < wn; ++j) w += chance(r, 20) ? "*.?"[pick(r, 3)] : patternchar(r);
-      for (int j = 0; j < sn; ++j) s += chance(r, 20) ? "*.?"[pick(r, 3)] : static_cast<char>('0' + pick(r, 10));
+      for (int j = 0; j < sn; ++j)
+        s += chance(r, 20) ? "*.?"[pick(r, 3)] : static_cast<char>('0' + pick(r, 10));
       if (chance(r, 50)) w = starform(w.substr(0, 8));
       if (chance(r, 50) && !s.empty()) s = starform(s.substr(0, 8));
       tab.push_back(form(w, s));
@@ -130,7 +143,8 @@ std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
 // The pattern text of a wild form "*P*.*", or the whole form.
 std::string textof(const patrec& p) {
   std::string w = p.wild;
-  if (w.size() >= 4 && w[0] == '*' && w.compare(w.size() - 3, 3, "*.*") == 0) return w.substr(1, w.size() - 4);
+  if (w.size() >= 4 && w[0] == '*' && w.compare(w.size() - 3, 3, "*.*") == 0)
+    return w.substr(1, w.size() - 4);
   return w;
 }
 
@@ -141,10 +155,18 @@ std::string mutate(rng& r, std::string s) {
   for (int i = 0; i < n && !s.empty(); ++i) {
     int at = pick(r, static_cast<int>(s.size()));
     switch (pick(r, 4)) {
-      case 0: s[at] = patternchar(r); break;
-      case 1: s.insert(s.begin() + at, "AEIOUYV"[pick(r, 7)]); break;
-      case 2: s.erase(s.begin() + at); break;
-      default: s.insert(s.begin() + at, patternchar(r)); break;
+      case 0:
+        s[at] = patternchar(r);
+        break;
+      case 1:
+        s.insert(s.begin() + at, "AEIOUYV"[pick(r, 7)]);
+        break;
+      case 2:
+        s.erase(s.begin() + at);
+        break;
+      default:
+        s.insert(s.begin() + at, patternchar(r));
+        break;
     }
   }
   return s;
@@ -184,7 +206,8 @@ struct tally {
 // Compares both decisions for name at every level; adds a failure naming
 // the row when they differ. With own, namecode is the name's own code (or
 // none), as the scanner's variant makes it.
-void agree(const std::vector<patrec>& tab, const std::string& name, const char* namecode, bool own, tally& t) {
+void agree(const std::vector<patrec>& tab, const std::string& name, const char* namecode, bool own,
+           tally& t) {
   for (int level = 0; level <= 4; ++level) {
     hit want = decide(tab.data(), static_cast<int>(tab.size()), name.c_str(), namecode, level);
     hit got = decidefast(name.c_str(), namecode, level);
@@ -192,16 +215,25 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
     // which makes the name code itself.
     std::size_t dot = name.rfind('.');
     std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
-    hit given = own ? decidename(name.c_str(), name.size(), lastdot, namecode != nullptr, level) : got;
+    hit given =
+        own ? decidename(name.c_str(), name.size(), lastdot, namecode != nullptr, level) : got;
     ++t.compared;
     ++t.bytest[want.index < 0 ? 0 : want.test];
-    if (want.index != got.index || want.test != got.test || given.index != got.index || given.test != got.test) {
+    if (want.index != got.index || want.test != got.test || given.index != got.index ||
+        given.test != got.test) {
       std::string dump;
       for (std::size_t i = 0; i < tab.size(); ++i)
-        dump.append("\n  ").append(std::to_string(i)).append(" '").append(tab[i].wild).append("' '").append(tab[i].sound).append("'");
-      ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level " << level
-                    << ": straight " << want.index << "/" << want.test << ", indexed " << got.index << "/"
-                    << got.test << ", given the length " << given.index << "/" << given.test << "\ntable:" << dump;
+        dump.append("\n  ")
+            .append(std::to_string(i))
+            .append(" '")
+            .append(tab[i].wild)
+            .append("' '")
+            .append(tab[i].sound)
+            .append("'");
+      ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level "
+                    << level << ": straight " << want.index << "/" << want.test << ", indexed "
+                    << got.index << "/" << got.test << ", given the length " << given.index << "/"
+                    << given.test << "\ntable:" << dump;
       return;
     }
   }
@@ -227,7 +259,8 @@ void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool an
   for (int k = 0; k < tables && !testing::Test::HasFailure(); ++k) {
     std::vector<patrec> tab = randomtable(r, minsize + pick(r, maxsize - minsize + 1), anyforms);
     buildengine(tab.data(), static_cast<int>(tab.size()));
-    for (int n = 0; n < names && !testing::Test::HasFailure(); ++n) agreeall(r, tab, randomname(r, tab), t);
+    for (int n = 0; n < names && !testing::Test::HasFailure(); ++n)
+      agreeall(r, tab, randomname(r, tab), t);
   }
 }
 
@@ -264,24 +297,24 @@ TEST(engine, knowncases) {
     int test;
   };
   std::vector<patrec> tab = {
-      loaded("SCAN"),      // 0: test 1 only at the first "S"
-      loaded("SCANNER"),   // 1: skeleton SCNNR
-      loaded("PCW271?"),   // 2: bound to the first "P"
-      loaded("?CAN"),      // 3: only the matcher
-      loaded("AEIOU"),     // 4: the sound form "*A*.*"
-      loaded("BCDFGHJ"),   // 5: seven skeleton places
-      loaded("SCAN"),      // 6: a repeat never wins
+      loaded("SCAN"),     // 0: test 1 only at the first "S"
+      loaded("SCANNER"),  // 1: skeleton SCNNR
+      loaded("PCW271?"),  // 2: bound to the first "P"
+      loaded("?CAN"),     // 3: only the matcher
+      loaded("AEIOU"),    // 4: the sound form "*A*.*"
+      loaded("BCDFGHJ"),  // 5: seven skeleton places
+      loaded("SCAN"),     // 6: a repeat never wins
   };
   buildengine(tab.data(), static_cast<int>(tab.size()));
   const std::vector<row> rows = {
       {"XSCAN.ZIP", nullptr, 1, 0, 1},
-      {"SUPERSCAN.ZIP", nullptr, 1, -1, 0},   // the first "S" is followed by "U"
-      {"SCAN", nullptr, 1, -1, 0},            // no "." after it
+      {"SUPERSCAN.ZIP", nullptr, 1, -1, 0},  // the first "S" is followed by "U"
+      {"SCAN", nullptr, 1, -1, 0},           // no "." after it
       {"SCAN.", nullptr, 1, 0, 1},
       {"ZIP.SCAN", nullptr, 1, -1, 0},
       {"SCNNR.ZIP", nullptr, 2, 1, 2},
       {"SCNNR.ZIP", nullptr, 1, -1, 0},
-      {"SKANNER.EXE", nullptr, 2, -1, 0},     // four equal places
+      {"SKANNER.EXE", nullptr, 2, -1, 0},  // four equal places
       {"PCW2719.ZIP", nullptr, 1, 2, 1},
       {"APCW2719.ZIP", nullptr, 1, 2, 1},
       {"PAPCW2719.ZIP", nullptr, 1, -1, 0},
@@ -289,11 +322,11 @@ TEST(engine, knowncases) {
       {"AXCAN.Z", nullptr, 1, -1, 0},
       {"ABC.Z", "A12.", 3, 4, 3},
       {"ABC.Z", "A12.", 2, -1, 0},
-      {"BCDFGXX.ZIP", nullptr, 2, 5, 2},      // five of seven places
+      {"BCDFGXX.ZIP", nullptr, 2, 5, 2},  // five of seven places
       {"BXDFGHJ.ZIP", nullptr, 2, 5, 2},
-      {"BXXFGXJ.ZIP", nullptr, 2, -1, 0},     // four equal places
-      {"BCDFG.ZIP", nullptr, 2, 5, 2},        // the name's five places all equal
-      {"BCDFGHJ", nullptr, 2, 5, 2},          // no "." needed by test 2
+      {"BXXFGXJ.ZIP", nullptr, 2, -1, 0},  // four equal places
+      {"BCDFG.ZIP", nullptr, 2, 5, 2},     // the name's five places all equal
+      {"BCDFGHJ", nullptr, 2, 5, 2},       // no "." needed by test 2
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.name << " level " << r.level);
@@ -304,7 +337,8 @@ TEST(engine, knowncases) {
     EXPECT_EQ(got.index, r.index);
     EXPECT_EQ(got.test, r.test);
     const char* dot = std::strrchr(r.name, '.');
-    got = decidename(r.name, std::strlen(r.name), dot != nullptr ? dot - r.name : -1, r.namecode != nullptr, r.level);
+    got = decidename(r.name, std::strlen(r.name), dot != nullptr ? dot - r.name : -1,
+                     r.namecode != nullptr, r.level);
     EXPECT_EQ(got.index, r.index);
     EXPECT_EQ(got.test, r.test);
   }
@@ -321,8 +355,8 @@ TEST(engine, filterpassesonlongtexts) {
   std::vector<patrec> tab = {loaded("BCDFGHJ"), loaded("XYZWVQR"), loaded("KLMNPQRS")};
   buildengine(tab.data(), static_cast<int>(tab.size()));
   const std::vector<row> rows = {
-      {"BCDFGHJ.Z", 0},   {"ABCDFGHJ.Z", 0}, {"AABCDFGHJ.Z.Z", 0}, {"BCDFGH.J", -1},
-      {"QXYZWVQR.Z", 1},  {"XYZWVQ.R", -1},  {"KLMNPQR.Z", 2},     {"KLMNPQ", -1},
+      {"BCDFGHJ.Z", 0},  {"ABCDFGHJ.Z", 0}, {"AABCDFGHJ.Z.Z", 0}, {"BCDFGH.J", -1},
+      {"QXYZWVQR.Z", 1}, {"XYZWVQ.R", -1},  {"KLMNPQR.Z", 2},     {"KLMNPQ", -1},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

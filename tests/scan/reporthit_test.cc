@@ -4,16 +4,16 @@
 // back.
 #include "scan/reporthit.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lists/patterns.h"
 #include "platform/output.h"
@@ -24,8 +24,8 @@ namespace {
 // The patterns file that warnings read back; offsets count the CRs.
 const char patterns[] =
     "DISKFIX,Trojan horse: erases the FAT\r\n"  // at 0
-    "ESC\x1b,x\r\n"                              // at 38
-    "LAST,no line end";                          // at 46
+    "ESC\x1b,x\r\n"                             // at 38
+    "LAST,no line end";                         // at 46
 constexpr std::int64_t escpos = 38;
 constexpr std::int64_t lastpos = 46;
 constexpr std::int64_t endpos = sizeof patterns - 1;

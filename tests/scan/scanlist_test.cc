@@ -3,14 +3,14 @@
 // lines far longer than a piece of the reader.
 #include "scan/scanlist.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
@@ -91,9 +91,12 @@ TEST_F(scanlisttest, pathandnamereachaterminalvisibly) {
 // same, whatever the case, the directory part or bytes after a NUL byte.
 TEST_F(scanlisttest, warningsthesamewithandwithoutextensions) {
   std::string pats = write("PATS.DAT", "HACK,a hack\r\nTROJAN,a trojan\r\n");
-  std::string list = write("LIST.TXT", std::string("hack.zip 1\r\nold\\Trojan.arj 2\r\n\tsub\\x\\hAcK2.Exe 3\r\n"
-                                                   "tro") + '\0' + "jan.zip 4\r\nhak.zip 5\r\ntrogan.lzh 6\r\n"
-                                                   "dir.x\\hack 7\r\nnodot 8\r\n");
+  std::string list =
+      write("LIST.TXT", std::string("hack.zip 1\r\nold\\Trojan.arj 2\r\n\tsub\\x\\hAcK2.Exe 3\r\n"
+                                    "tro") +
+                            '\0' +
+                            "jan.zip 4\r\nhak.zip 5\r\ntrogan.lzh 6\r\n"
+                            "dir.x\\hack 7\r\nnodot 8\r\n");
   fault f;
   ASSERT_TRUE(loadpatterns(pats.c_str(), 3, false, f));
   buildengine(pattab, patcount);
@@ -139,7 +142,8 @@ TEST_F(scanlisttest, atableloadedagainshowsitsownlines) {
 // a redirected report holds it.
 std::string warning(const std::string& name, long line, const std::string& rest) {
   char first[80];
-  std::snprintf(first, sizeof first, "   1 %-12s - SCAN87       (line %6ld) :\r\n", name.c_str(), line);
+  std::snprintf(first, sizeof first, "   1 %-12s - SCAN87       (line %6ld) :\r\n", name.c_str(),
+                line);
   return first + rest + "SCAN87,a hack\r\n\r\n";
 }
 
