@@ -3,15 +3,21 @@
 # its control fields and contents, unpacks it, and runs the unpacked program
 # on the unpacked examples at every level. Its report must equal the one the
 # built program gives on the repository's examples, and standard error must
-# stay empty: the integrity check finds the packed program unaltered.
+# stay empty: the integrity check finds the packed program, stripped and
+# stamped again, unaltered. The packed program is the built one stripped
+# and stamped, and hardened as Debian's programs are.
 set -u
 cpack=$1
 build=$2
 bin=$3
 examples=$4
 version=$5
+strip=$6
+stamp=$7
+hardened=$8   # 1 when built with the hardening flags
+fortified=$9  # 1 when the checked string functions are in too (not in a debug build)
 
-for tool in dpkg-deb dpkg-shlibdeps setsid; do
+for tool in dpkg-deb dpkg-shlibdeps setsid readelf; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
@@ -39,15 +45,44 @@ field Depends | grep -q 'libc6' || fail "Depends '$(field Depends)' names no lib
 # Contents.
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
 root=$work/root/usr
-for f in bin/trellox share/man/man1/trellox.1 share/trellox/examples/TRELX.DAT \
-         share/trellox/examples/TRELXEXT.DAT; do
+for f in bin/trellox share/man/man1/trellox.1.gz share/trellox/examples/TRELX.DAT \
+         share/trellox/examples/TRELXEXT.DAT share/doc/trellox/copyright \
+         share/doc/trellox/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package holds no /usr/$f"
 done
 [ -x "$root/bin/trellox" ] || fail "/usr/bin/trellox is not executable"
 for f in "$examples"/lists/*; do
   cmp -s "$f" "$root/share/trellox/examples/lists/${f##*/}" || fail "example ${f##*/} differs or is missing"
 done
-cmp -s "$bin" "$root/bin/trellox" || fail "the packed program differs from the built one (stripped or rewritten?)"
+for f in share/man/man1/trellox.1.gz share/doc/trellox/changelog.gz; do
+  gzip -t "$root/$f" || fail "/usr/$f is not gzip data"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/share/doc/trellox/copyright" || fail "the copyright file is not in the machine-readable format"
+
+# The packed program: the built one stripped and stamped, nothing else.
+cp "$bin" "$work/again"
+"$strip" --remove-section=.comment --remove-section=.note "$work/again" && "$stamp" "$work/again" ||
+  fail "could not strip and stamp a copy of the built program"
+cmp -s "$work/again" "$root/bin/trellox" || fail "the packed program is not the built one stripped and stamped"
+cmp -s "$bin" "$root/bin/trellox" && fail "the packed program is not stripped"
+sections=$(readelf -SW "$root/bin/trellox")
+for s in .symtab .debug_info .comment; do
+  grep -qF " $s " <<<"$sections" && fail "the packed program still has $s"
+done
+# Hardened: position-independent, relocations read-only and bound at start,
+# stack protector, checked string functions.
+if [ "$hardened" = 1 ]; then
+  dynamic=$(readelf -dW "$root/bin/trellox")
+  grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "the packed program is not position-independent"
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "the packed program is not linked with -z now"
+  readelf -lW "$root/bin/trellox" | grep -q GNU_RELRO || fail "the packed program has no RELRO segment"
+  symbols=$(readelf --dyn-syms -W "$root/bin/trellox")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "the packed program has no stack protector"
+  if [ "$fortified" = 1 ]; then
+    grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "the packed program calls no checked string function"
+  fi
+fi
 
 # The same report from both programs, with nothing on standard error.
 run() {  # program, folder, output name, arguments...
@@ -73,4 +108,10 @@ for level in 1 2 3; do
     fail "the reports differ at level $level"
   fi
 done
+# The check still works in the stripped file: one byte more and it warns.
+cp "$root/bin/trellox" "$work/altered"
+printf x >>"$work/altered"
+run "$work/altered" "$root/share/trellox/examples" altered -DLISTS -ETRELXEXT.DAT
+[ "$(cat "$work/altered.err")" = "WARNING : the program file $work/altered has been altered"$'\r' ] ||
+  fail "an altered packed program gives '$(cat -A "$work/altered.err")' on standard error"
 echo "package $(basename "$deb") checked"
