@@ -28,3 +28,33 @@ std::string genname(genrng& r, const std::vector<std::string>& patterns, double 
 
 /// The description of a filelist entry, 25 to 60 characters.
 std::string gendesc(genrng& r);
+
+/// The shapes of pattern table the corpus is timed with. Every shape is
+/// built from the same plain names, pattern by pattern, so the tables meet
+/// the same listed names.
+enum class tableshape {
+  plain,     // the plain names
+  wild3,     // about 3% of them in a wildcard or class form of any kind
+  nowild,    // wild3 without its wildcard forms
+  allwild,   // every pattern with a "?", "*" or class after its first byte
+  allclass,  // every pattern with a class, leading ones included
+  leadq,     // every pattern led by "?"
+  lead,      // every pattern led by "?", "*" or a class
+  mixed,     // half plain, half every kind, some lowercase, some malformed
+  lower,     // mixed, all in lowercase
+};
+
+struct shapename {
+  tableshape shape;
+  const char* name;
+};
+
+/// Every shape with the name its table file is given.
+extern const shapename tableshapes[9];
+
+/// The pattern tokens of a table of the shape, as a patterns file writes
+/// them: a token may be lowercase or longer than seven characters (the
+/// loader cuts it, classes included). Empty tokens stand for patterns the
+/// shape leaves out (nowild).
+std::vector<std::string> gentable(genrng& r, const std::vector<std::string>& plain,
+                                  tableshape shape);

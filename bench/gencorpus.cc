@@ -1,11 +1,15 @@
-// Writes a benchmark corpus into a directory: TRELX.DAT with the patterns,
-// names.txt with the same names in lowercase for grep -F, and LISTS/ with
-// FILES.BBS-style filelists (CR LF, area headings, continuation lines,
-// lowercase names) of the size asked. The same arguments give the same bytes.
+// Writes a benchmark corpus into a directory: TRELX.DAT with the patterns in
+// the shape asked (plain names by default), TABLES/<SHAPE>.DAT with a table
+// of every shape built from the same plain names, names.txt with the plain
+// names in lowercase for grep -F and rg -F, and LISTS/ with FILES.BBS-style
+// filelists (CR LF, area headings, continuation lines, lowercase names) of
+// the size asked. The same arguments give the same bytes.
 //
-//   gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F]
+//   gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F] [-shape S]
 //
-// hitrate is the share of entries whose name is built from a pattern.
+// hitrate is the share of entries whose name is built from a plain name;
+// S one of PLAIN, WILD3, NOWILD, ALLWILD, ALLCLASS, LEADQ, LEAD, MIXED,
+// LOWER (see gen.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +29,7 @@ struct options {
   std::uint64_t size = 256ull << 20;
   int patterns = 1023;
   double hitrate = 0.001;
+  std::string shape = "PLAIN";
 };
 
 std::uint64_t sizeof_(const char* text) {
@@ -49,10 +54,14 @@ bool readoptions(int argc, char** argv, options& o) {
       o.patterns = std::atoi(argv[i + 1]);
     else if (k == "-hitrate")
       o.hitrate = std::atof(argv[i + 1]);
+    else if (k == "-shape")
+      o.shape = argv[i + 1];
     else
       return false;
   }
-  return (argc % 2) == 0 && o.patterns >= 0;
+  bool known = false;
+  for (const shapename& s : tableshapes) known = known || o.shape == s.name;
+  return (argc % 2) == 0 && o.patterns >= 0 && known;
 }
 
 std::FILE* create(const std::string& path) {
@@ -66,13 +75,28 @@ std::FILE* create(const std::string& path) {
   return f;
 }
 
-void writepatterns(const options& o, const std::vector<std::string>& pats) {
-  std::FILE* f = create(o.dir + "/TRELX.DAT");
+// A patterns file of the tokens, a comment line first; empty tokens are
+// left out.
+void writetable(const std::string& path, const std::vector<std::string>& tokens) {
+  std::FILE* f = create(path);
   std::fputs("; Generated patterns for the benchmark.\r\n", f);
-  for (std::size_t i = 0; i < pats.size(); ++i)
-    std::fprintf(f, "%s,Trojan: generated pattern %zu\r\n", pats[i].c_str(), i + 1);
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (!tokens[i].empty())
+      std::fprintf(f, "%s,Trojan: generated pattern %zu\r\n", tokens[i].c_str(), i + 1);
   std::fclose(f);
-  f = create(o.dir + "/names.txt");
+}
+
+void writepatterns(const options& o, const std::vector<std::string>& pats) {
+  std::filesystem::create_directories(o.dir + "/TABLES");
+  for (const shapename& s : tableshapes) {
+    // Each table draws from a generator of its own, so adding a shape
+    // changes no other table.
+    genrng r{o.seed * 1000003 + static_cast<std::uint64_t>(s.shape)};
+    std::vector<std::string> tokens = gentable(r, pats, s.shape);
+    writetable(o.dir + "/TABLES/" + s.name + ".DAT", tokens);
+    if (o.shape == s.name) writetable(o.dir + "/TRELX.DAT", tokens);
+  }
+  std::FILE* f = create(o.dir + "/names.txt");
   for (const std::string& p : pats) {
     std::string low = p;
     for (char& c : low)
@@ -111,7 +135,8 @@ int main(int argc, char** argv) {
   options o;
   if (!readoptions(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F]\n");
+                 "usage: gencorpus DIR [-seed N] [-size N[K|M|G]] [-patterns N] [-hitrate F] "
+                 "[-shape S]\n");
     return 2;
   }
   std::string lists = o.dir + "/LISTS";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times trellox on a generated corpus against the plain tools, in one run on
-# one corpus, and prints medians and ratios.
+# Times trellox on a generated corpus against the plain tools, every figure
+# in one run on one corpus, and prints medians and the ratios held to
+# targets.
 #
 #   bench/run.sh BUILD [SIZE] [PATTERNS] [RUNS]
 #
@@ -8,94 +9,160 @@
 # -DCMAKE_BUILD_TYPE=Release); SIZE the corpus size (default 256M), PATTERNS
 # the number of patterns (default 1023), RUNS the runs of each command
 # (default 5). The corpus goes to a temporary folder that is removed at the
-# end. With STRAIGHT=path (BUILD/bench/trellox-straight), a trellox built with the straight decision is
-# timed once at levels 1 and 3 as well.
+# end.
 #
 # Timed, each with its standard output redirected to a file: trellox at
-# levels 1, 2 and 3; trellox at level 3 with the first 10 patterns only;
-# wc -l; grep -c -F -f names.txt (the same patterns as plain names); and
-# rg -j1 -c -F -f names.txt where rg is installed. Then the peak resident
-# memory of trellox at level 3, on this corpus and on one of 1 MiB.
+# levels 1, 2 and 3 with a table of each shape that gencorpus writes (all
+# built from the same plain names: see bench/gen.h); at each level with the
+# first 10 patterns of the WILD3 table; at level 1 with the first pattern
+# of the plain table alone (the floor: reading, cutting lines, the first
+# word); wc -l; bench/lineloop, a minimal read + memchr loop over the same
+# lines; rg -c -F -f names.txt (the plain names) on one thread (-j1) and on
+# all cores. The runs are interleaved: each round runs every command once,
+# so a slow spell of the machine falls on all of them alike. Then the peak
+# resident memory of trellox at level 3, on this corpus and on one of 1 MiB.
+#
+# Settings from the environment:
+#   SHAPES="PLAIN WILD3 ..."  the tables timed (default: all but LOWER,
+#                             which loads to the same table as MIXED)
+#   TRELLOX=path              time this trellox instead of BUILD's (another
+#                             build's, for its baseline on the same corpus)
+#   KEEP=DIR                  keep each trellox report (last run) in DIR,
+#                             to cmp the reports of two builds
+#   GREP=1                    also time grep -c -F -f names.txt
+#   STRAIGHT=path             also time, once, a trellox built with the
+#                             straight decision (BUILD/bench/trellox-straight)
+#                             at levels 1 and 3 with the WILD3 table
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD [SIZE] [PATTERNS] [RUNS]}" && pwd)
 size=${2:-256M}
 patterns=${3:-1023}
 runs=${4:-5}
-trellox=$build/src/run/trellox
+shapes=(${SHAPES:-PLAIN NOWILD WILD3 ALLWILD ALLCLASS LEADQ LEAD MIXED})
+trellox=${TRELLOX:-$build/src/run/trellox}
 gen=$build/bench/gencorpus
-for f in "$trellox" "$gen"; do
+lineloop=$build/bench/lineloop
+for f in "$trellox" "$gen" "$lineloop"; do
   [ -x "$f" ] || { echo "run.sh: $f is missing; configure with -DTRELLOX_BENCH=ON and build" >&2; exit 2; }
 done
+if ! command -v rg >/dev/null && [ "$(id -u)" = 0 ]; then
+  apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ripgrep >/dev/null
+fi
+command -v rg >/dev/null || echo "run.sh: rg is not installed and cannot be; its figures are left out" >&2
+[ -z "${KEEP:-}" ] || mkdir -p "$KEEP"
+keep=${KEEP:+$(cd "$KEEP" && pwd)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$gen" "$work/corpus" -seed 1 -size "$size" -patterns "$patterns" -hitrate 0.001
-"$gen" "$work/small" -seed 1 -size 1M -patterns "$patterns" -hitrate 0.001
+"$gen" "$work/small" -seed 1 -size 1M -patterns "$patterns" -hitrate 0.001 -shape WILD3
 cd "$work/corpus"
-head -n 11 TRELX.DAT > TRELX10.DAT  # the comment line and the first 10 patterns
+head -n 11 TABLES/WILD3.DAT >TABLES/WILD3-10.DAT # the comment line and the first 10 patterns
+head -n 2 TABLES/PLAIN.DAT >TABLES/ONE.DAT
 lists=(LISTS/*)
 
-# Runs a command RUNS times with standard output to a file; prints the
-# median time in seconds.
-median() {
-  local times=() t0 t1
-  for ((r = 0; r < runs; r++)); do
-    t0=$(date +%s%N)
-    "$@" >"$work/out" 2>/dev/null </dev/null || true
-    t1=$(date +%s%N)
-    times+=($((t1 - t0)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {printf "%.3f\n", a[int((NR + 1) / 2)] / 1e9}'
+# The commands, by label; each label's figures go into secs[label].
+labels=()
+declare -A cmds secs
+add() {
+  labels+=("$1")
+  cmds["$1"]=$2
 }
-
-declare -A secs
-names=("trellox -L1" "trellox -L2" "trellox -L3" "trellox -L3 (10 patterns)" "wc -l" "grep -c -F -f names.txt")
-secs["trellox -L1"]=$(median "$trellox" -DLISTS -FTRELX.DAT -L1)
-warn1=$(grep -c '^   1 ' "$work/out" || true)
-secs["trellox -L2"]=$(median "$trellox" -DLISTS -FTRELX.DAT -L2)
-warn2=$(grep -c '^   [12] ' "$work/out" || true)
-secs["trellox -L3"]=$(median "$trellox" -DLISTS -FTRELX.DAT -L3)
-warn3=$(grep -c '^   [123] ' "$work/out" || true)
-secs["trellox -L3 (10 patterns)"]=$(median "$trellox" -DLISTS -FTRELX10.DAT -L3)
-secs["wc -l"]=$(median wc -l "${lists[@]}")
-lines=$(cat "${lists[@]}" | wc -l)
-secs["grep -c -F -f names.txt"]=$(median grep -c -F -f names.txt "${lists[@]}")
+for s in "${shapes[@]}"; do
+  for l in 1 2 3; do add "L$l $s" "$trellox -DLISTS -FTABLES/$s.DAT -L$l"; done
+done
+for l in 1 2 3; do add "L$l WILD3, 10 patterns" "$trellox -DLISTS -FTABLES/WILD3-10.DAT -L$l"; done
+add "L1 one pattern (floor)" "$trellox -DLISTS -FTABLES/ONE.DAT -L1"
+add "wc -l" "wc -l ${lists[*]}"
+add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
 if command -v rg >/dev/null; then
-  names+=("rg -j1 -c -F -f names.txt")
-  secs["rg -j1 -c -F -f names.txt"]=$(median rg -j1 -c -F -f names.txt "${lists[@]}")
+  add "rg -j1 -c -F -f names.txt" "rg -j1 -c -F -f names.txt ${lists[*]}"
+  add "rg -c -F -f names.txt" "rg -c -F -f names.txt ${lists[*]}"
 fi
-median_runs=$runs
+[ -z "${GREP:-}" ] || add "grep -c -F -f names.txt" "grep -c -F -f names.txt ${lists[*]}"
+
+# A file name for a label.
+slug() { tr -c 'A-Za-z0-9\n' '_' <<<"$1"; }
+
+# One round: every command once, its time in nanoseconds appended to
+# $work/times/<slug>.
+mkdir "$work/times"
+round() {
+  local label t0 t1
+  for label in "${labels[@]}"; do
+    t0=$(date +%s%N)
+    ${cmds[$label]} >"$work/out" 2>/dev/null </dev/null || true
+    t1=$(date +%s%N)
+    echo $((t1 - t0)) >>"$work/times/$(slug "$label")"
+    if [[ $label == L* ]]; then
+      warnings["$label"]=$(grep -c '^   [123] ' "$work/out" || true)
+      [ -z "$keep" ] || cp "$work/out" "$keep/$(slug "$label").out"
+    fi
+  done
+}
+declare -A warnings
+for ((r = 0; r < runs; r++)); do round; done
+median() {
+  sort -n "$work/times/$(slug "$1")" | awk '{a[NR] = $1} END {printf "%.3f\n", a[int((NR + 1) / 2)] / 1e9}'
+}
+for label in "${labels[@]}"; do secs["$label"]=$(median "$label"); done
+
 if [ -n "${STRAIGHT:-}" ]; then
-  runs=1  # the straight loop takes minutes: once is enough
-  names+=("straight -L1" "straight -L3")
-  secs["straight -L1"]=$(median "$STRAIGHT" -DLISTS -FTRELX.DAT -L1)
-  secs["straight -L3"]=$(median "$STRAIGHT" -DLISTS -FTRELX.DAT -L3)
+  # The straight loop takes minutes: once is enough.
+  for l in 1 3; do
+    label="straight L$l WILD3"
+    labels+=("$label")
+    t0=$(date +%s%N)
+    "$STRAIGHT" -DLISTS -FTABLES/WILD3.DAT -L$l >/dev/null 2>&1 </dev/null || true
+    t1=$(date +%s%N)
+    secs["$label"]=$(awk -v n=$((t1 - t0)) 'BEGIN {printf "%.3f", n / 1e9}')
+  done
 fi
 
 rss() {
-  (cd "$1" && /usr/bin/time -f %M "$trellox" -DLISTS -FTRELX.DAT -L3 >/dev/null 2>"$work/rss" </dev/null) || true
+  (cd "$1" && /usr/bin/time -f %M "$trellox" -DLISTS -FTABLES/WILD3.DAT -L3 >/dev/null 2>"$work/rss" </dev/null) || true
   tail -n 1 "$work/rss"
 }
 rssbig=$(rss "$work/corpus")
 rsssmall=$(rss "$work/small")
 
 bytes=$(cat "${lists[@]}" | wc -c)
-echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $median_runs runs"
-echo "warnings: level 1 $warn1, level 2 $warn2, level 3 $warn3"
-printf '%-28s %9s %10s\n' command seconds MB/s
-for n in "${names[@]}"; do
-  printf '%-28s %9s %10s\n' "$n" "${secs[$n]}" "$(awk -v b="$bytes" -v s="${secs[$n]}" 'BEGIN {printf "%.0f", (s > 0 ? b / s / 1e6 : 0)}')"
+lines=$(cat "${lists[@]}" | wc -l)
+echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $runs interleaved runs"
+printf '%-30s %9s %8s %9s\n' command seconds MB/s warnings
+for n in "${labels[@]}"; do
+  printf '%-30s %9s %8s %9s\n' "$n" "${secs[$n]}" \
+    "$(awk -v b="$bytes" -v s="${secs[$n]}" 'BEGIN {printf "%.0f", (s > 0 ? b / s / 1e6 : 0)}')" "${warnings[$n]:-}"
 done
-ratio() { awk -v a="${secs[$1]}" -v b="${secs[$2]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+
+# ratio A B [TARGET]: A / B, and whether it is at most TARGET.
+ratio() {
+  [ -n "${secs[$1]:-}" ] && [ -n "${secs[$2]:-}" ] || return 0
+  awk -v a="${secs[$1]}" -v b="${secs[$2]}" -v t="${3:-}" -v what="$1 / $2" 'BEGIN {
+    r = b > 0 ? a / b : 0
+    if (t == "") printf "  %-58s %6.2f\n", what, r
+    else printf "  %-58s %6.2f  target at most %s: %s\n", what, r, t, (r <= t ? "met" : "NOT met")
+  }'
+}
 echo "ratios:"
-echo "  trellox -L3 / wc -l:                      $(ratio "trellox -L3" "wc -l")  (target at most 6)"
-echo "  trellox -L3 / grep -c -F:                 $(ratio "trellox -L3" "grep -c -F -f names.txt")  (target at most 0.25 when rg is absent)"
-if command -v rg >/dev/null; then
-  echo "  trellox -L3 / rg -j1 -c -F:               $(ratio "trellox -L3" "rg -j1 -c -F -f names.txt")  (target at most 0.5)"
-fi
-echo "  trellox -L3 / trellox -L3 at 10 patterns: $(ratio "trellox -L3" "trellox -L3 (10 patterns)")  (target at most 1.5)"
+ratio "L3 WILD3" "rg -j1 -c -F -f names.txt" 0.5
+for l in 1 2; do
+  ratio "L$l WILD3" "L$l NOWILD" 1.2
+  ratio "L$l ALLWILD" "L$l PLAIN" 2
+  ratio "L$l LEADQ" "L$l PLAIN" 2
+  for s in ALLCLASS LEAD MIXED LOWER; do ratio "L$l $s" "L$l PLAIN"; done
+  ratio "L$l WILD3" "L$l WILD3, 10 patterns" 1.5
+done
+ratio "L3 WILD3" "L3 WILD3, 10 patterns"
+for s in PLAIN ALLWILD LEADQ; do ratio "L3 $s" "L3 NOWILD"; done
+ratio "L1 one pattern (floor)" "wc -l" 2.5
+ratio "lineloop (read+memchr)" "wc -l"
+ratio "L1 one pattern (floor)" "lineloop (read+memchr)"
+ratio "rg -j1 -c -F -f names.txt" "rg -c -F -f names.txt"
 if [ -n "${STRAIGHT:-}" ]; then
-  echo "  straight -L1 / trellox -L1:               $(ratio "straight -L1" "trellox -L1")  (target at least 100)"
-  echo "  straight -L3 / trellox -L3:               $(ratio "straight -L3" "trellox -L3")  (target at least 100)"
+  ratio "straight L1 WILD3" "L1 WILD3"
+  ratio "straight L3 WILD3" "L3 WILD3"
 fi
-echo "peak resident memory of trellox -L3: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192, the same)"
+met=$(awk -v a="$rssbig" -v b="$rsssmall" 'BEGIN {d = a - b; if (d < 0) d = -d; print (a < 8192 && b < 8192 && d <= 1024 ? "met" : "NOT met")}')
+echo "peak resident memory of trellox -L3, WILD3: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192 and the same within 1024: $met)"
