@@ -5,12 +5,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/vformat.h"
@@ -28,10 +32,20 @@ int console() {
   return ttyfd;
 }
 
+// Whether the terminal's line holds text written since its last line end.
+bool linetext = false;
+
 // Console text is a courtesy: a write that fails is given up, never reported.
 void conwrite(const char* text, std::size_t n) {
   int fd = console();
   if (fd < 0) return;
+  for (std::size_t i = 0; i < n; i++) {
+    if (text[i] == '\n') {
+      linetext = false;
+    } else if (text[i] != '\r') {
+      linetext = true;
+    }
+  }
   while (n > 0) {
     ssize_t done = ::write(fd, text, n);
     if (done < 0 && errno == EINTR) continue;
@@ -56,6 +70,24 @@ bool countdue = false;  // lastcount has not been shown yet
 long long countat = 0;
 unsigned long long lastcount = 0;
 
+// The locale is set only to ask for its character set and is put back at
+// once: nothing else in the program may depend on it.
+bool utf8locale() {
+  static const bool utf8 = [] {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    bool yes = std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return yes;
+  }();
+  return utf8;
+}
+
+// A terminal without cursor control would print the sequences as text.
+bool cursorcontrol() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
 void showcount(unsigned long long count) {
   char text[32];
   int n = std::snprintf(text, sizeof text, "\r%llu", count);
@@ -70,9 +102,11 @@ bool isdevice(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+bool utf8terminal(int fd) { return ::isatty(fd) && utf8locale(); }
+
 void conclear() {
   static const char clear[] = "\x1b[H\x1b[2J";
-  conwrite(clear, sizeof clear - 1);
+  if (cursorcontrol()) conwrite(clear, sizeof clear - 1);
 }
 
 void conprint(const char* format, ...) {
@@ -99,4 +133,8 @@ void concount(unsigned long long count) {
 
 void concountdone() {
   if (countdue) showcount(lastcount);
+}
+
+void conend() {
+  if (linetext) conwrite("\r\n", 2);
 }

@@ -6,13 +6,14 @@
 #include "platform/output.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstring>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/vformat.h"
 
 namespace {
@@ -24,16 +25,21 @@ bool device = false;
 bool failed = false;
 
 // How outfrom shows a byte on a character device.
-enum : unsigned char { asis, linefeed, caret, hex };
+enum : unsigned char { asis, linefeed, caret, hex, cp437 };
 
 struct showtable {
   unsigned char kind[256];
-  constexpr showtable() : kind() {
+  constexpr showtable(bool utf8) : kind() {
     for (int c = 0; c < 256; c++) {
       if (c == '\n') {
         kind[c] = linefeed;
       } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
         kind[c] = caret;
+      } else if (c >= 0x80 && utf8) {
+        // 0x80-0x9F are letters in CP437 (Ç ü é ...). In UTF-8 they go out
+        // as two bytes from 0xC3 on, which no terminal takes for a control,
+        // so on a UTF-8 terminal they need no \xNN form.
+        kind[c] = cp437;
       } else if (c >= 0x80 && c <= 0x9F) {
         kind[c] = hex;
       } else {
@@ -43,7 +49,9 @@ struct showtable {
   }
 };
 
-constexpr showtable shown;
+constexpr showtable shown(false);     // any character device
+constexpr showtable shownutf8(true);  // a terminal whose character set is UTF-8
+const showtable* showing = &shown;
 
 // Writes all n bytes, going on after a partial write or an interrupt.
 bool writeall(int fd, const char* p, std::size_t n) {
@@ -100,10 +108,11 @@ void putdos(const char* p, std::size_t n) {
 }
 
 // The form in which a terminal is shown byte c: a line feed as CR LF, a
-// control byte in caret notation, 0x80-0x9F as \xNN. Returns its length.
-std::size_t showbyte(unsigned char c, char* text) {
+// control byte in caret notation, 0x80-0x9F as \xNN, or on a UTF-8
+// terminal 0x80-0xFF as their CP437 characters. Returns its length.
+std::size_t showbyte(unsigned char c, char* text, const showtable& table) {
   static const char digits[] = "0123456789ABCDEF";
-  switch (shown.kind[c]) {
+  switch (table.kind[c]) {
     case linefeed:
       std::memcpy(text, "\r\n", 2);
       return 2;
@@ -117,6 +126,8 @@ std::size_t showbyte(unsigned char c, char* text) {
       text[2] = digits[c >> 4];
       text[3] = digits[c & 15];
       return 4;
+    case cp437:
+      return cp437utf8(c, text);
     default:
       text[0] = static_cast<char>(c);
       return 1;
@@ -130,11 +141,11 @@ void putvisible(const char* p, std::size_t n) {
   const unsigned char* end = q + n;
   while (q < end) {
     const unsigned char* run = q;
-    while (q < end && shown.kind[*q] == asis) ++q;
+    while (q < end && showing->kind[*q] == asis) ++q;
     emit(reinterpret_cast<const char*>(run), q - run);
     if (q == end) return;
     char text[4];
-    emit(text, showbyte(*q++, text));
+    emit(text, showbyte(*q++, text, *showing));
   }
 }
 
@@ -160,8 +171,9 @@ void endcall() {
 
 }  // namespace
 
-void outinit(bool isdev) {
+void outinit(bool isdev, bool utf8) {
   device = isdev;
+  showing = utf8 ? &shownutf8 : &shown;
   failed = false;
 }
 
@@ -233,14 +245,14 @@ void errprintf(const char* format, ...) {
   va_end(ap);
   // Messages carry names and patterns from the files; on a terminal their
   // control bytes are shown, never acted on, as in the report.
-  struct stat st;
-  bool terminal = ::fstat(2, &st) == 0 && S_ISCHR(st.st_mode);
+  bool terminal = isdevice(2);
+  const showtable& table = utf8terminal(2) ? shownutf8 : shown;
   std::string out;
   out.reserve(text.size() + 16);
   for (char ch : text) {
     char shownas[4];
     if (ch == '\n' || terminal) {
-      out.append(shownas, showbyte(static_cast<unsigned char>(ch), shownas));
+      out.append(shownas, showbyte(static_cast<unsigned char>(ch), shownas, table));
     } else {
       out += ch;
     }

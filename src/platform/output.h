@@ -6,9 +6,10 @@
 
 #include <cstddef>
 
-/// Sets up standard output: device says whether it is a character device.
-/// On a device, bytes from files given to outfrom are shown visibly.
-void outinit(bool device);
+/// Sets up standard output: device says whether it is a character device,
+/// utf8 whether it is a terminal whose character set is UTF-8. On a device,
+/// bytes from files given to outfrom are shown visibly.
+void outinit(bool device, bool utf8 = false);
 
 /// Writes n bytes of the program's own text to standard output.
 void outwrite(const char* text, std::size_t n);
@@ -19,7 +20,9 @@ void outprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Writes n bytes read from a file to standard output. On a character
 /// device the bytes a terminal would act on are shown visibly: caret notation
 /// for 0x00-0x1F but tab and line feed, and for 0x7F ("^?"); "\xNN" for
-/// 0x80-0x9F. Otherwise every byte goes out unchanged.
+/// 0x80-0x9F, or on a UTF-8 terminal the UTF-8 form of the CP437 character
+/// that each byte from 0x80 to 0xFF stands for. Otherwise every byte goes
+/// out unchanged.
 void outfrom(const char* text, std::size_t n);
 
 /// Writes n bytes from a file as outfrom writes them once their line feeds
@@ -41,5 +44,6 @@ void outflush();
 bool outfailed();
 
 /// printf-style text to standard error, unbuffered. On a character device
-/// the bytes a terminal would act on are shown as outfrom shows them.
+/// the bytes a terminal would act on are shown as outfrom shows them, and on
+/// a UTF-8 terminal the bytes from 0x80 on as CP437 characters.
 void errprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

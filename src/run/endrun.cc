@@ -52,6 +52,9 @@ void endblock() {
     code = 5;
     errorblock("Can't write the report");
   }
+  // The console's line holds the count or the progress text (after an
+  // error, the ERROR mark has ended it).
+  if (!ttyout) conend();
   exitprocess(code);
 }
 

@@ -53,7 +53,7 @@ bool skipped(const std::string& path, const settings& s) {
 
 int main(int argc, char** argv) {
   ttyout = isdevice(1);
-  outinit(ttyout);
+  outinit(ttyout, utf8terminal(1));
   kbdinit();
   if (!ttyout) {
     conclear();

@@ -138,10 +138,16 @@ runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
   return runchild(bin, args, cwd, "", outto::file, &peakkb, seconds);
 }
 
-ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile) {
+const std::vector<std::string> ptyenv = {"TERM=xterm", "LC_ALL=C"};
+
+ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile,
+               const std::vector<std::string>& env) {
   if (tofile) outfile = cwd + "/.report";
   std::string bin = TRELLOX_BINARY;
   auto argv = argvof(bin, args);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   struct winsize ws = {24, 80, 0, 0};
   pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
@@ -150,7 +156,7 @@ ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, boo
       int fd = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);
     }
-    execv(bin.c_str(), argv.data());
+    execve(bin.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   fcntl(master, F_SETFL, O_NONBLOCK);

@@ -41,15 +41,20 @@ runresult runtrellox(const std::vector<std::string>& args, const std::string& cw
 runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
                   const std::string& cwd, long& peakkb, int seconds = 600);
 
+/// The environment of a run on a pseudo-terminal unless a test gives its
+/// own: a terminal with cursor control, the C locale.
+extern const std::vector<std::string> ptyenv;
+
 /// A run on a pseudo-terminal, which is the process's controlling terminal
 /// and its standard input; standard output goes to the terminal too, or to
-/// a file when tofile is set.
+/// a file when tofile is set. env is the run's whole environment.
 struct ptyrun {
   int master = -1;
   int pid = -1;
   std::string screen;  // everything the terminal received so far
   std::string outfile;
-  ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile);
+  ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile,
+         const std::vector<std::string>& env = ptyenv);
   ~ptyrun();
   /// Reads terminal output until text has appeared at or after offset from
   /// of the screen (true) or the time is up.

@@ -208,7 +208,8 @@ TEST(console, redirectedreportcountsonterminal) {
   EXPECT_TRUE(has(p.screen, "Parsing parameters and config. files ...")) << p.screen;
   // The terminal itself turns each line feed into CR LF.
   EXPECT_TRUE(has(p.screen, "\rWait please ... Amount of warnings sent :\r\r\n0\r1")) << p.screen;
-  EXPECT_TRUE(p.screen.ends_with("\r3")) << p.screen;
+  // The last count stands on a line of its own: the shell's prompt goes below.
+  EXPECT_TRUE(p.screen.ends_with("\r3\r\r\n")) << p.screen;
   std::string report = d.get(".report");
   EXPECT_TRUE(has(report, dos("3 warnings sent\n"))) << report;
 }

@@ -163,3 +163,118 @@ TEST(terminal, errormessagesshownvisibly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The code points of UTF-8 text; false when it is not valid UTF-8.
+bool codepoints(const std::string& text, std::vector<char32_t>& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : -1;
+    if (more < 0 || (more > 0 && c < 0xC2) || i + more >= text.size() + (more == 0)) return false;
+    char32_t u = more == 0 ? c : more == 1 ? c & 0x1F : c & 0x0F;
+    for (int k = 1; k <= more; k++) {
+      unsigned char d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      u = (u << 6) | (d & 0x3F);
+    }
+    out.push_back(u);
+    i += more + 1;
+  }
+  return true;
+}
+
+TEST(terminal, cp437characterswhenthelocaleisutf8) {
+  // A filelist in CP437: box drawing and accented letters in the rest of the
+  // line, in the listed name and in the pattern's detail, an error message
+  // quoting a pattern in CP437, and control bytes among them. On a terminal
+  // whose locale is UTF-8 they show as their characters, the controls
+  // still visible; in the C locale as before; redirected, never changed.
+  const std::string list =
+      "SCAN87\x84.ZIP \xc9\xcd\xbb Caf\x82 \x9b"
+      "31m\x1b[2J\x7f\xff|\r\n";
+  const std::string pats = "SCAN87,Trojan \xb0\xb1\xb2 d\x82j\x85 vu\r\n";
+  struct row {
+    const char* what;
+    std::vector<std::string> env;
+    bool utf8;
+  } rows[] = {
+      {"LANG UTF-8", {"TERM=xterm", "LANG=C.UTF-8"}, true},
+      {"LC_CTYPE UTF-8 over LANG", {"TERM=xterm", "LANG=C", "LC_CTYPE=C.UTF-8"}, true},
+      {"LC_ALL C over LANG", {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C"}, false},
+      {"no locale", {"TERM=xterm"}, false},
+  };
+  tempdir d;
+  d.put("TRELX.DAT", pats);
+  d.put("LIST.TXT", list);
+  tempdir bad;
+  bad.put("TRELX.DAT", "\xc9\xcd\x9b+,x\r\n");
+  runresult file = runtrellox({}, d.path);
+  ASSERT_EQ(file.status, 0);
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ptyrun p({}, d.path, false, r.env);
+    ASSERT_EQ(p.wait(), 0) << p.screen;
+    ptyrun e({}, bad.path, true, r.env);  // the report to a file: no pause
+    ASSERT_EQ(e.wait(), 7) << e.screen;
+    if (r.utf8) {
+      EXPECT_TRUE(has(p.screen, "   1 SCAN87ä.ZIP  - SCAN87")) << p.screen;
+      EXPECT_TRUE(has(p.screen, "╔═╗ Café ¢31m^[[2J^?\u00a0|\r\r\n")) << p.screen;
+      EXPECT_TRUE(has(p.screen, "SCAN87,Trojan ░▒▓ déjà vu\r\r\n")) << p.screen;
+      EXPECT_TRUE(has(e.screen, "Illegal filename ╔═¢+ (line 1)")) << e.screen;
+      // Past the console's own clear-screen, nothing a terminal acts on.
+      const std::string clear = "\x1b[H\x1b[2J";
+      ASSERT_TRUE(e.screen.starts_with(clear)) << e.screen;
+      for (const std::string& screen : {p.screen, e.screen.substr(clear.size())}) {
+        std::vector<char32_t> u;
+        ASSERT_TRUE(codepoints(screen, u)) << "not UTF-8: " << screen;
+        for (char32_t c : u) {
+          bool control =
+              (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+          EXPECT_FALSE(control) << "U+" << std::hex << static_cast<unsigned>(c);
+        }
+      }
+    } else {
+      EXPECT_TRUE(has(p.screen, "   1 SCAN87\\x84.ZIP  - SCAN87")) << p.screen;
+      EXPECT_TRUE(has(p.screen, "\xc9\xcd\xbb Caf\\x82 \\x9B31m^[[2J^?\xff|\r\r\n")) << p.screen;
+      EXPECT_TRUE(has(p.screen, "SCAN87,Trojan \xb0\xb1\xb2 d\\x82j\\x85 vu\r\r\n")) << p.screen;
+      EXPECT_TRUE(has(e.screen, "Illegal filename \xc9\xcd\\x9B+ (line 1)")) << e.screen;
+    }
+    // Redirected, the report is the same bytes whatever the locale.
+    ptyrun f({}, d.path, true, r.env);
+    ASSERT_EQ(f.wait(), 0) << f.screen;
+    EXPECT_EQ(d.get(".report"), file.out);
+  }
+}
+
+TEST(terminal, noscreensequencesonadumbterminal) {
+  // With the report redirected the console is cleared before the banner,
+  // unless the terminal cannot move its cursor; either way the run's last
+  // console line, the count, is ended for the shell's prompt.
+  struct row {
+    const char* what;
+    std::vector<std::string> env;
+    bool clears;
+  } rows[] = {
+      {"xterm", {"TERM=xterm", "LC_ALL=C"}, true},
+      {"dumb", {"TERM=dumb", "LC_ALL=C"}, false},
+      {"empty", {"TERM=", "LC_ALL=C"}, false},
+      {"unset", {"LC_ALL=C"}, false},
+  };
+  tempdir d;
+  d.put("TRELX.DAT", "SCAN87,It's a hack !\r\n");
+  d.put("LIST.TXT", "SCAN87.ZIP 1 x\r\nSCAN87.ARJ 2 y\r\n");
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ptyrun p({}, d.path, true, r.env);
+    ASSERT_EQ(p.wait(), 0) << p.screen;
+    EXPECT_EQ(p.screen.starts_with("\x1b[H\x1b[2JTrellox 0.7"), r.clears) << p.screen;
+    if (!r.clears) {
+      EXPECT_TRUE(p.screen.starts_with("Trellox 0.7")) << p.screen;
+      EXPECT_FALSE(has(p.screen, "\x1b")) << p.screen;
+    }
+    EXPECT_TRUE(p.screen.ends_with("\r2\r\r\n")) << p.screen;
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -86,6 +87,61 @@ TEST(Output, FileBytesShownVisiblyOnADevice) {
     outinit(false);
     EXPECT_EQ(capture(1, [&] { outfrom(row.text.data(), row.text.size()); }), asfile);
   }
+}
+
+TEST(Output, Cp437CharactersOnAUtf8Terminal) {
+  // The upper half shows as the CP437 characters it stands for, 0x80-0x9F
+  // included (letters there, not controls); control bytes stay visible.
+  struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } rows[] = {
+      {"box drawing", "\xc9\xcd\xbb\n\xba \xba\n\xc8\xcd\xbc", "╔═╗\r\n║ ║\r\n╚═╝"},
+      {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf", "░▒▓█▄▀"},
+      {"letters from 0x80", "Caf\x82 \x80\x81\x8e\x99\x9a", "Café ÇüÄÖÜ"},
+      {"signs from 0x9B", "\x9b\x9c\x9d\x9e\x9f", "¢£¥₧ƒ"},
+      {"Greek and mathematics", "\xe0\xe1\xe3\xec\xf1\xf8\xfb", "αßπ∞±°√"},
+      {"the last byte, a no-break space", "\xff", "\u00a0"},
+      {"escape sequences", "\x1b[2J\x1b]0;title\a", "^[[2J^[]0;title^G"},
+      {"C0 and DEL", std::string("\0\x01\r\x1f\x7f", 5), "^@^A^M^_^?"},
+      {"the old single-byte CSI",
+       "\x9b"
+       "31m",
+       "¢31m"},
+      {"printable ASCII and tab", "Name\t1.ZIP x", "Name\t1.ZIP x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    outinit(true, true);
+    EXPECT_EQ(capture(1, [&] { outfrom(row.text.data(), row.text.size()); }), row.shown);
+    std::string dos;
+    for (char c : row.text) {
+      if (c == '\n') dos += '\r';
+      dos += c;
+    }
+    EXPECT_EQ(capture(1, [&] { outfromdos(dos.data(), dos.size()); }), row.shown);
+  }
+  outinit(false);
+}
+
+TEST(Output, Cp437AgreesWithTheSystemConverter) {
+  // Every byte from 0x80 to 0xFF against the C library's own CP437 table.
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP437 converter";
+  for (int c = 0x80; c <= 0xFF; c++) {
+    SCOPED_TRACE(c);
+    char in[1] = {static_cast<char>(c)};
+    char out[8];
+    char* inp = in;
+    char* outp = out;
+    std::size_t inleft = 1, outleft = sizeof out;
+    ASSERT_NE(iconv(cd, &inp, &inleft, &outp, &outleft), static_cast<std::size_t>(-1));
+    outinit(true, true);
+    EXPECT_EQ(capture(1, [&] { outfrom(in, 1); }), std::string(out, outp - out));
+  }
+  iconv_close(cd);
+  outinit(false);
 }
 
 TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
