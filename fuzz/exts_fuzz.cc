@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  extcount = 0;
-  extfile.clear();
+  clearexts();
   input->put(data, size);
   fault f;
   bool ok = loadexts(input->path.c_str(), true, f);

@@ -17,14 +17,13 @@
 #include "lists/patterns.h"
 #include "platform/fault.h"
 #include "platform/output.h"
-#include "scan/engine.h"
 #include "scan/reporthit.h"
 #include "scan/scanlist.h"
 
 namespace {
 
 const scratchfile* input = nullptr;
-const scratchfile* report = nullptr;
+const scratchfile* shownfile = nullptr;
 
 std::string patternsfile() {
   return "; patterns for the filelist fuzzer\r\n"
@@ -49,7 +48,7 @@ void loadtables() {
   fault f;
   if (!loadexts(exts.path.c_str(), true, f)) std::abort();
   if (!loadpatterns(pats.path.c_str(), 3, true, f)) std::abort();
-  buildengine(pattab, patcount);
+  readyscan();
 }
 
 // A byte a terminal acts on, other than the tab and the line ends that the
@@ -61,20 +60,21 @@ bool active(unsigned char c) {
 
 void scan(bool device) {
   outinit(device);
-  scanconf conf{3, true, device};
+  scanconf conf{3, true};
+  reportsink report(device);
   fault f;
   // The file is there, the patterns file reads back and no key comes: a
   // fault here, even one from the table, is a fault of the scanner.
-  if (!scanlist(input->path.c_str(), conf, f)) __builtin_trap();
+  if (!scanlist(input->path.c_str(), conf, report, f)) __builtin_trap();
   outflush();
 }
 
 // The scan as for a terminal, its report kept and searched.
 void scanforterminal() {
-  report->redirect(1);
+  shownfile->redirect(1);
   scan(true);
   nullout();
-  for (char c : report->get()) {
+  for (char c : shownfile->get()) {
     if (active(static_cast<unsigned char>(c))) __builtin_trap();
   }
 }
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const scratchfile file("filelist");
   static const scratchfile shown("filelist-report");
   input = &file;
-  report = &shown;
+  shownfile = &shown;
   loadtables();
   return 0;
 }

@@ -12,7 +12,6 @@
 
 char exttab[extmax][3];
 int extcount = 0;
-std::string extfile;
 
 namespace {
 
@@ -69,7 +68,6 @@ void listexts() {
 int extcmp(const char* a, const char* b) { return std::memcmp(a, b, 3); }
 
 bool loadexts(const char* path, bool verbose, fault& f) {
-  extfile = path;
   textfile* fp = nullptr;
   if (!openlist(path, fp, f)) return false;
   char buf[piecemax];
@@ -87,6 +85,8 @@ bool loadexts(const char* path, bool verbose, fault& f) {
   if (verbose) listexts();
   return true;
 }
+
+void clearexts() { extcount = 0; }
 
 bool extfind(const char* ext, std::size_t n) {
   char key[3] = {};

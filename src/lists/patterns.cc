@@ -14,7 +14,6 @@
 patrec pattab[patmax];
 int patcount = 0;
 textfile* patfp = nullptr;
-std::uint64_t patloads = 0;
 
 namespace {
 
@@ -119,7 +118,8 @@ void listpatterns(const char* patfile, int level) {
 }  // namespace
 
 bool loadpatterns(const char* patfile, int level, bool verbose, fault& f) {
-  ++patloads;
+  closetext(patfp);
+  patfp = nullptr;
   if (!openlist(patfile, patfp, f)) return false;
   patcount = 0;
   char buf[piecemax];

@@ -20,11 +20,9 @@ constexpr int patmax = 1024;  // a run goes on with at most patmax - 1 patterns
 extern patrec pattab[patmax];
 extern int patcount;
 extern textfile* patfp;
-/// How many times loadpatterns has begun a table: what is kept of a
-/// table's records is known to be stale once it changes.
-extern std::uint64_t patloads;
 
-/// Reads patfile into pattab and keeps it open as patfp. level decides
+/// Reads patfile into pattab and keeps it open as patfp, in place of the
+/// patterns file of an earlier load. level decides
 /// whether sound forms are made (above 1); verbose lists the table on
 /// standard output. Returns false with f set when the run must end.
 bool loadpatterns(const char* patfile, int level, bool verbose, fault& f);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "lists/exts.h"
 #include "lists/patterns.h"
 #include "platform/console.h"
 #include "platform/dirsearch.h"
@@ -13,7 +12,7 @@
 #include "run/endrun.h"
 #include "run/options.h"
 #include "run/selfcheck.h"
-#include "scan/engine.h"
+#include "scan/reporthit.h"
 #include "scan/scanlist.h"
 
 namespace {
@@ -27,13 +26,14 @@ std::string dirpart(const std::string& listdir) {
 
 bool skipped(const std::string& path, const settings& s) {
   return cmpnocase(path.c_str(), s.patfile.c_str()) == 0 ||
-         (!extfile.empty() && cmpnocase(path.c_str(), extfile.c_str()) == 0);
+         (!s.extfile.empty() && cmpnocase(path.c_str(), s.extfile.c_str()) == 0);
 }
 
 [[noreturn]] void walk(const settings& s) {
   std::string dir = dirpart(s.listdir);
   std::string search = dir + "*.*";
-  scanconf conf{s.level, s.verbose, ttyout};
+  scanconf conf{s.level, s.verbose};
+  reportsink report(ttyout);
   fault f;
   dirfind e;
   int got = firstfile(search.c_str(), e);
@@ -43,7 +43,7 @@ bool skipped(const std::string& path, const settings& s) {
   for (; got == 0; got = nextfile(e)) {
     path.assign(dir).append(e.name);
     if (skipped(path, s)) continue;
-    if (!scanlist(path.c_str(), conf, f)) endrun(f);
+    if (!scanlist(path.c_str(), conf, report, f)) endrun(f);
     if (!chkbreak(f)) endrun(f);
   }
   endrun(0, nullptr);
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   fault f;
   if (!loadpatterns(s.patfile.c_str(), s.level, s.verbose, f)) endrun(f);
-  buildengine(pattab, patcount);
+  readyscan();
   selfcheck(argc > 0 ? argv[0] : "");
   if (!ttyout) conprint("\rWait please ... Amount of warnings sent :\r\n0");
   walk(s);

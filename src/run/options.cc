@@ -44,6 +44,7 @@ void readarg(const char* arg, settings& s) {
       s.listdir = upper(value);
       break;
     case 'E':
+      s.extfile = value;
       if (!loadexts(value, s.verbose, f)) endrun(f);
       break;
     case 'F':

@@ -9,6 +9,7 @@ struct settings {
   bool verbose = false;
   std::string patfile = "TRELX.DAT";
   std::string listdir;  // empty: the current directory
+  std::string extfile;  // the last extensions file read, as given; empty for none
 };
 
 /// Acts on one command-line argument: D, E, F, L or V after any leading

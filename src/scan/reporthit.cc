@@ -103,10 +103,10 @@ constexpr std::size_t midsize = 32;
 
 // What the warnings of one pattern record show of it, made at its first
 // warning. It belongs to one load of the pattern table, so that a new
-// table is never shown an old line; the patterns file is open for the
-// whole run and does not change.
+// table is never shown an old line: forgetlines clears it. The patterns
+// file is open for the whole run and does not change.
 struct patshow {
-  std::uint64_t load;  // patloads when it was made; 0 for none
+  bool made;  // false until the record's first warning, and for a new table
   std::int64_t linepos;
   char wild[sizeof patrec::wild];
   char mid[midsize];
@@ -121,12 +121,11 @@ struct patshow {
 patshow shows[patmax];
 
 bool known(const patrec& rec, const patshow& s) {
-  return s.load == patloads && s.linepos == rec.linepos &&
-         std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
+  return s.made && s.linepos == rec.linepos && std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
 }
 
 void makeshow(const patrec& rec, patshow& s) {
-  s.load = patloads;
+  s.made = true;
   s.linepos = rec.linepos;
   std::memcpy(s.wild, rec.wild, sizeof s.wild);
   const char* shown;
@@ -155,26 +154,28 @@ bool readback(const patrec& rec, patshow& s, linebuf& back) {
 // remainder as the pieces of the line come from tail: a remainder of any
 // length goes out with no more memory than a piece. Returns where the
 // warning goes on in text, its start.
-char* puttail(textfile* tail, char* text, char* p) {
+char* puttail(linetail* tail, char* text, char* p) {
   outfromdos(text, static_cast<std::size_t>(p - text));
-  char* piece;
+  const char* piece;
   std::size_t k;
-  bool more;
-  while (fetchpart(tail, piece, k, more)) outfrom(piece, k);
+  while (tail->next(piece, k)) outfrom(piece, k);
   return text;
 }
 
+void outtext(std::string_view text) { outwrite(text.data(), text.size()); }
+
+void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
+
 }  // namespace
 
-bool reporthit(int index, const char* name, std::int64_t lineno, int test, const char* rest,
-               std::size_t n, bool ttyout, fault& f, textfile* tail) {
+bool reporthit(const linehit& h, bool ttyout, fault& f) {
   // A pattern's line too long to keep is read whole into this buffer, which
   // is kept for the next warning.
   static linebuf back;
   // The warning as it is put together; it grows with the longest one.
   static std::string text;
-  const patrec& rec = pattab[index];
-  patshow& s = shows[index];
+  const patrec& rec = pattab[h.index];
+  patshow& s = shows[h.index];
   if (!known(rec, s)) makeshow(rec, s);
 
   // The whole warning is put together here, its line ends already CR LF,
@@ -186,25 +187,24 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
   // 3600 instructions; one write of text whose line feeds the output layer
   // turned into CR LF, the line read back every time, about 1050; this
   // about 495.
-  std::size_t namelen = std::strlen(name);
   // An int takes at most 11 columns and a 64-bit line number 20.
   constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + 20 + 5;
-  std::size_t most = fixed + namelen + 2 * n;
+  std::size_t most = fixed + h.name.size() + 2 * h.rest.size();
   if (text.size() < most) text.resize(most);
   char* p = text.data();
-  p = putnumber(p, test, 4);
+  p = putnumber(p, h.test, 4);
   *p++ = ' ';
-  p = putfield(p, name, namelen);
+  p = putfield(p, h.name.data(), h.name.size());
   std::memcpy(p, s.mid, midsize);
   p += s.midlen;
-  p = putnumber(p, lineno, 6);
+  p = putnumber(p, h.lineno, 6);
   p = puttext(p, ") :\r\n", 5);
-  p = putcrlf(p, rest, n);
-  if (tail) p = puttail(tail, text.data(), p);
+  p = putcrlf(p, h.rest.data(), h.rest.size());
+  if (h.tail) p = puttail(h.tail, text.data(), p);
 
   if (s.linelen == 0 && !readback(rec, s, back)) {
     outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
-    return setfault(f, 11, "Can't read %s", name);
+    return setfault(f, 11, "Can't read %.*s", static_cast<int>(h.name.size()), h.name.data());
   }
   std::size_t used = static_cast<std::size_t>(p - text.data());
   std::size_t room = s.linelen != 0 ? s.linelen : 2 * back.len + 2;
@@ -225,4 +225,26 @@ bool reporthit(int index, const char* name, std::int64_t lineno, int test, const
     concount(warnings);
   }
   return true;
+}
+
+void forgetlines() {
+  for (patshow& s : shows) s.made = false;
+}
+
+void reportsink::heading(std::string_view path) {
+  outtext("\n\nFILELIST : ");
+  outbytes(path);
+  outtext("\n\n");
+}
+
+void reportsink::excluded(std::string_view name) {
+  outtext("Not scanned (extension) : ");
+  outbytes(name);
+  outtext("\n");
+}
+
+void reportsink::unclosed(std::string_view path) {
+  outtext("WARNING : can't read ");
+  outbytes(path);
+  outtext("\n");
 }

@@ -1,6 +1,6 @@
 // The filelist scanner: reads one filelist line by line, cuts the listed
 // name from the first word of each line, passes over lines without a usable
-// name and names whose extension is excluded, and has a warning printed for
+// name and names whose extension is excluded, and hands the sink a hit for
 // the first pattern that the name hits at the run's level.
 #include "scan/scanlist.h"
 
@@ -12,7 +12,6 @@
 #include "lists/exts.h"
 #include "lists/patterns.h"
 #include "match/soundex.h"
-#include "platform/output.h"
 #include "platform/textfile.h"
 #include "scan/decide.h"
 #include "scan/engine.h"
@@ -131,15 +130,29 @@ std::size_t wordstart(const char* line, std::size_t n) {
   return 0;
 }
 
-void outtext(const char* text) { outwrite(text, std::strlen(text)); }
+// The pieces of a long line's remainder that are still in the filelist.
+class filetail final : public linetail {
+ public:
+  explicit filetail(textfile* tf) : tf_(tf) {}
+  bool next(const char*& data, std::size_t& len) override {
+    char* piece;
+    bool more;
+    if (!fetchpart(tf_, piece, len, more)) return false;
+    data = piece;
+    return true;
+  }
+
+ private:
+  textfile* tf_;
+};
 
 // Scans one line of n bytes (zero-terminated, NUL bytes allowed inside).
 // Marks the end of the first word in line and uppercases the listed name
 // there. When tail is set, the line goes on there past its n bytes, and a
-// warning prints that part of the remainder too. Returns false with f set
+// hit carries that part of the remainder too. Returns false with f set
 // when the run must end.
-bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, fault& f,
-              textfile* tail) {
+bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, scansink& sink,
+              fault& f, linetail* tail) {
   std::size_t start = wordstart(line, n);
 
   // Without extensions there is no look-up and no message that needs the
@@ -166,11 +179,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
     // it as the filelist writes it.
     std::size_t extat = static_cast<std::size_t>(w.lastdot + 1);
     if (extfind(word + extat, w.len - extat)) {
-      if (conf.verbose) {
-        outtext("Not scanned (extension) : ");
-        outfrom(name, namelen);
-        outwrite("\n", 1);
-      }
+      if (conf.verbose) sink.excluded({name, namelen});
       return true;
     }
   }
@@ -181,7 +190,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
   hit h = decideline(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
-  return reporthit(h.index, name, lineno, h.test, rest, restn, conf.ttyout, f, tail);
+  return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail}, f);
 }
 
 // The place of the first byte of kind (a class bit) in p[0, n), or n.
@@ -195,11 +204,10 @@ std::size_t findkind(const char* p, std::size_t n, unsigned char kind) {
 // come from tf. Makes line and n hold all that scanline needs of it: the
 // first word up to its end, then the start of the remainder. Past the
 // word's first NUL byte only the word's end counts, so those bytes are
-// passed over, not kept; a name longer than a piece is kept whole. Returns
-// tf when the remainder goes on there, else nullptr. Kept out of the loop
+// passed over, not kept; a name longer than a piece is kept whole, in
+// kept. Returns whether the remainder goes on in tf. Kept out of the loop
 // over the lines, which stays as fast as it was.
-[[gnu::noinline]] textfile* longline(textfile* tf, char*& line, std::size_t& n) {
-  static std::string kept;
+[[gnu::noinline]] bool longline(textfile* tf, char*& line, std::size_t& n, std::string& kept) {
   std::size_t start = wordstart(line, n);
   bool more = true;
   if (findkind(line + start, n - start, spacechar) == n - start) {
@@ -222,16 +230,19 @@ std::size_t findkind(const char* p, std::size_t n, unsigned char kind) {
     line = kept.data();
     n = kept.size();
   }
-  return more ? tf : nullptr;
+  return more;
 }
 
 }  // namespace
 
-bool scanlist(const char* path, const scanconf& conf, fault& f) {
+void readyscan() {
+  buildengine(pattab, patcount);
+  forgetlines();
+}
+
+bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f) {
   // The heading stands even when the filelist cannot be opened.
-  outtext("\n\nFILELIST : ");
-  outfrom(path, std::strlen(path));
-  outwrite("\n\n", 2);
+  sink.heading(path);
 
   textfile* tf = nullptr;
   if (!openlist(path, tf, f)) return false;
@@ -241,25 +252,22 @@ bool scanlist(const char* path, const scanconf& conf, fault& f) {
   // A physical line is one line however long. It is scanned in place in
   // the reader's buffer: copying it out cost about 50 instructions a line.
   // A line longer than a piece of 1 MiB comes in pieces, and only what the
-  // scan needs of it is kept; the remainder is printed as it comes, or read
-  // past when there is no warning.
+  // scan needs of it is kept; the remainder goes to the sink as it comes,
+  // or is read past when there is no hit.
   char* line;
   std::size_t len;
+  std::string kept;
+  filetail rest(tf);
   while (head got = fetchhead(tf, line, len)) {
     ++lineno;
-    textfile* tail = nullptr;
-    if (got == headpiece) tail = longline(tf, line, len);
-    bool ok = scanline(line, len, lineno, conf, f, tail);
+    bool tail = got == headpiece && longline(tf, line, len, kept);
+    bool ok = scanline(line, len, lineno, conf, sink, f, tail ? &rest : nullptr);
     if (tail) skippart(tf);
     if (!ok) {
       closetext(tf);
       return false;
     }
   }
-  if (closetext(tf) != 0) {
-    outtext("WARNING : can't read ");
-    outfrom(path, std::strlen(path));
-    outwrite("\n", 1);
-  }
+  if (closetext(tf) != 0) sink.unclosed(path);
   return true;
 }

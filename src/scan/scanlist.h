@@ -1,17 +1,23 @@
 // The filelist scanner: reads one filelist line by line, cuts the listed
-// name from each line and has a warning printed for the first pattern hit.
+// name from each line and hands every hit, with the heading and the names
+// left out for their extension, to a sink.
 #pragma once
 
 #include "platform/fault.h"
+#include "scan/sink.h"
 
 /// What the scanner needs to know of the run.
 struct scanconf {
   int level;  // the detection level, a signed byte
   bool verbose;
-  bool ttyout;  // standard output is a character device
 };
 
-/// Prints the heading and scans the filelist at path. Returns false with f
-/// set when the run must end (the file cannot be opened, a key was pressed
-/// after a warning, a pattern's line cannot be read back).
-bool scanlist(const char* path, const scanconf& conf, fault& f);
+/// Readies the scan of the pattern table just loaded: builds the engine
+/// over pattab and forgets the pattern lines the report kept of an earlier
+/// table. Called after every load, before the first scan.
+void readyscan();
+
+/// Scans the filelist at path, handing sink its heading first. Returns
+/// false with f set when the run must end: the file cannot be opened
+/// (code 6), or the sink says so.
+bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f);

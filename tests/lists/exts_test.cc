@@ -21,15 +21,10 @@ class exts : public testing::Test {
     char name[] = "/tmp/lists-exts-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir = name;
-    reset();
+    clearexts();
   }
 
   void TearDown() override { std::filesystem::remove_all(dir); }
-
-  void reset() {
-    extcount = 0;
-    extfile.clear();
-  }
 
   // Writes bytes as the file name in the test's folder and returns its path.
   std::string write(const std::string& name, const std::string& bytes) {
@@ -88,7 +83,7 @@ TEST_F(exts, linesgiveentries) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.text));
-    reset();
+    clearexts();
     fault f;
     ASSERT_TRUE(load("EXT.DAT", r.text, f)) << f.text;
     EXPECT_EQ(entries(), r.want);
@@ -101,9 +96,7 @@ TEST_F(exts, loadsappendandsort) {
   std::string first = write("first.dat", "ZIP\nc\n");
   std::string second = write("Second.Dat", "com\nARC\nCO\n");
   ASSERT_TRUE(loadexts(first.c_str(), false, f));
-  EXPECT_EQ(extfile, first);
   ASSERT_TRUE(loadexts(second.c_str(), false, f));
-  EXPECT_EQ(extfile, second);
   EXPECT_EQ(entries(), (texts{"ARC", "C", "CO", "COM", "ZIP"}));
 }
 
@@ -115,13 +108,13 @@ TEST_F(exts, tablelimit) {
   EXPECT_EQ(extcount, 255);
   EXPECT_TRUE(extfind("254", 3));
 
-  reset();
+  clearexts();
   EXPECT_FALSE(load("over.dat", lines + "X\n", f));
   EXPECT_EQ(f.code, 25);
   EXPECT_EQ(f.text, "Too much extensions");
 
   // The limit counts the entries of every load.
-  reset();
+  clearexts();
   f = fault{};
   std::string half;
   for (int i = 0; i < 200; ++i) half += std::to_string(i) + "\n";
@@ -141,7 +134,6 @@ TEST_F(exts, missingfile) {
   EXPECT_FALSE(loadexts(missing.c_str(), false, f));
   EXPECT_EQ(f.code, 6);
   EXPECT_EQ(f.text, "Can't open " + missing);
-  EXPECT_EQ(extfile, missing);
 }
 
 TEST_F(exts, readfailureendsthefile) {

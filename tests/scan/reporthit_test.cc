@@ -1,14 +1,15 @@
 // The hit report as printed: the first line's columns, line numbers past
-// six digits, the pattern text, the line read back at the record's
-// position, bytes from files on a terminal, and a line that cannot be read
-// back.
+// six digits, the pattern text, the record's own line read back, bytes from
+// files on a terminal, a remainder that comes in pieces or held whole, a
+// table loaded again, a line that cannot be read back; and the report as
+// the scanner's sink.
 #include "scan/reporthit.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -17,18 +18,37 @@
 
 #include "lists/patterns.h"
 #include "platform/output.h"
-#include "platform/textfile.h"
+#include "scan/scanlist.h"
 
 namespace {
 
-// The patterns file that warnings read back; offsets count the CRs.
-const char patterns[] =
-    "DISKFIX,Trojan horse: erases the FAT\r\n"  // at 0
-    "ESC\x1b,x\r\n"                             // at 38
-    "LAST,no line end";                         // at 46
-constexpr std::int64_t escpos = 38;
-constexpr std::int64_t lastpos = 46;
-constexpr std::int64_t endpos = sizeof patterns - 1;
+using namespace std::string_literals;
+
+// The patterns file that warnings read back; record i is line i.
+const std::string patterns =
+    "DISKFIX,Trojan horse: erases the FAT\r\n"
+    "ESC\x1b,x\r\n"
+    "*BOMB,a star first\r\n"
+    "NUK*EM,a star inside\r\n"
+    "X,one letter\r\n"
+    "LAST,no line end";
+
+// A remainder's tail made of the given pieces.
+class piecetail final : public linetail {
+ public:
+  explicit piecetail(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  bool next(const char*& data, std::size_t& len) override {
+    if (at_ == pieces_.size()) return false;
+    data = pieces_[at_].data();
+    len = pieces_[at_].size();
+    ++at_;
+    return true;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t at_ = 0;
+};
 
 class reporthittest : public testing::Test {
  protected:
@@ -36,105 +56,84 @@ class reporthittest : public testing::Test {
     // No key can be pending: the break test always passes.
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     path = testing::TempDir() + "trellox_reporthit_" + std::to_string(std::random_device{}());
-    std::ofstream(path, std::ios::binary).write(patterns, sizeof patterns - 1);
-    patfp = opentext(path.c_str());
-    ASSERT_NE(patfp, nullptr);
-    ++patloads;  // a new table, as loadpatterns begins one
+    load(patterns);
     outinit(false);
-    outflush();
   }
   void TearDown() override {
-    closetext(patfp);
-    patfp = nullptr;
     outinit(false);
     std::remove(path.c_str());
   }
-  // Runs reporthit for a record of wild form and position; returns stdout.
-  std::string report(const char* wild, std::int64_t linepos, const char* name, std::int64_t lineno,
-                     int test, const std::string& rest, bool& ok, fault& f) {
-    std::strcpy(pattab[0].wild, wild);
-    pattab[0].sound[0] = '\0';
-    pattab[0].linepos = linepos;
-    patcount = 1;
+  // Writes the patterns file, loads it and readies the scan.
+  void load(const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fault f;
+    ASSERT_TRUE(loadpatterns(path.c_str(), 3, false, f)) << f.text;
+    readyscan();
+  }
+  // Runs body and returns what it wrote to standard output.
+  template <typename step>
+  static std::string printed(const step& body) {
     testing::internal::CaptureStdout();
-    ok = reporthit(0, name, lineno, test, rest.data(), rest.size(), true, f);
+    body();
     outflush();
     return testing::internal::GetCapturedStdout();
+  }
+  // Reports h with standard output not counted; returns what it printed.
+  std::string report(const linehit& h, bool& ok, fault& f) {
+    return printed([&] { ok = reporthit(h, true, f); });
   }
   std::string path;
 };
 
-// "L" and the number: the pattern of line i in a patterns file made up.
-std::string tagof(std::size_t i) {
-  std::string tag = "L";
-  tag += std::to_string(i);
-  return tag;
-}
-
-struct row {
-  const char* wild;
-  std::int64_t linepos;
-  const char* name;
-  std::int64_t lineno;
-  int test;
-  const char* rest;
-  const char* expected;
-};
-
 TEST_F(reporthittest, printsthewarning) {
-  const row rows[] = {
-      {"*DISKFIX*.*", 0, "DISKFIX.ZIP", 2, 1, "  234 03-12-94 Disk repair utility\n",
+  const std::string diskfix = "DISKFIX,Trojan horse: erases the FAT\r\n\r\n";
+  const struct {
+    int index;
+    const char* name;
+    std::int64_t lineno;
+    int test;
+    const char* rest;
+    std::string expected;
+  } rows[] = {
+      {0, "DISKFIX.ZIP", 2, 1, "  234 03-12-94 Disk repair utility\n",
        "   1 DISKFIX.ZIP  - DISKFIX      (line      2) :\r\n"
-       "  234 03-12-94 Disk repair utility\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*DISKFIX*.*", 0, "DISCFIXER.ZIP", 6, 3, " 700 03-15-94 Yet another fixer\n",
+       "  234 03-12-94 Disk repair utility\r\n" +
+           diskfix},
+      {0, "DISCFIXER.ZIP", 6, 3, " 700 03-15-94 Yet another fixer\n",
        "   3 DISCFIXER.ZIP - DISKFIX      (line      6) :\r\n"
-       " 700 03-15-94 Yet another fixer\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+       " 700 03-15-94 Yet another fixer\r\n" +
+           diskfix},
       // Line numbers take more columns when they need them and never wrap.
-      {"*DISKFIX*.*", 0, "A.ZIP", 1234567, 2, "",
-       "   2 A.ZIP        - DISKFIX      (line 1234567) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*DISKFIX*.*", 0, "A.ZIP", 5000000000LL, 1, "",
-       "   1 A.ZIP        - DISKFIX      (line 5000000000) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*DISKFIX*.*", 0, "A.ZIP", 999999, 1, "",
-       "   1 A.ZIP        - DISKFIX      (line 999999) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*DISKFIX*.*", 0, "A.ZIP", INT64_MAX, 1, "",
-       "   1 A.ZIP        - DISKFIX      (line 9223372036854775807) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {0, "A.ZIP", 1234567, 2, "",
+       "   2 A.ZIP        - DISKFIX      (line 1234567) :\r\n" + diskfix},
+      {0, "A.ZIP", 5000000000LL, 1, "",
+       "   1 A.ZIP        - DISKFIX      (line 5000000000) :\r\n" + diskfix},
+      {0, "A.ZIP", 999999, 1, "", "   1 A.ZIP        - DISKFIX      (line 999999) :\r\n" + diskfix},
+      {0, "A.ZIP", INT64_MAX, 1, "",
+       "   1 A.ZIP        - DISKFIX      (line 9223372036854775807) :\r\n" + diskfix},
       // A name of exactly twelve characters fills its field.
-      {"*DISKFIX*.*", 0, "DISKFIXA.ZIP", 7, 1, "",
-       "   1 DISKFIXA.ZIP - DISKFIX      (line      7) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {0, "DISKFIXA.ZIP", 7, 1, "",
+       "   1 DISKFIXA.ZIP - DISKFIX      (line      7) :\r\n" + diskfix},
       // A remainder without a line end: the pattern line follows on the same line.
-      {"*DISKFIX*.*", 0, "A.ZIP", 9, 1, "no end",
-       "   1 A.ZIP        - DISKFIX      (line      9) :\r\n"
-       "no endDISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {0, "A.ZIP", 9, 1, "no end",
+       "   1 A.ZIP        - DISKFIX      (line      9) :\r\nno end" + diskfix},
       // The pattern text stops at the first star after its first character.
-      {"**BOMB*.*", 0, "ABOMB.ZIP", 1, 1, "",
-       "   1 ABOMB.ZIP    - *BOMB        (line      1) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*NUK*EM*.*", 0, "NUKFOOEM.ZIP", 1, 1, "",
-       "   1 NUKFOOEM.ZIP - NUK          (line      1) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      {"*X*.*", 0, "X.ZIP", 1, 1, "",
-       "   1 X.ZIP        - X            (line      1) :\r\n"
-       "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
-      // The line read back is the one at the record's position; the last
-      // line of the file has no line end, so no empty line follows it.
-      {"*LAST*.*", lastpos, "LAST.ZIP", 3, 1, "x\n",
-       "   1 LAST.ZIP     - LAST         (line      3) :\r\n"
-       "x\r\n"
-       "LAST,no line end\r\n"},
+      {2, "ABOMB.ZIP", 1, 1, "",
+       "   1 ABOMB.ZIP    - *BOMB        (line      1) :\r\n*BOMB,a star first\r\n\r\n"},
+      {3, "NUKFOOEM.ZIP", 1, 1, "",
+       "   1 NUKFOOEM.ZIP - NUK          (line      1) :\r\nNUK*EM,a star inside\r\n\r\n"},
+      {4, "X.ZIP", 1, 1, "",
+       "   1 X.ZIP        - X            (line      1) :\r\nX,one letter\r\n\r\n"},
+      // The last line of the file has no line end, so no empty line follows it.
+      {5, "LAST.ZIP", 3, 1, "x\n",
+       "   1 LAST.ZIP     - LAST         (line      3) :\r\nx\r\nLAST,no line end\r\n"},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.wild << " " << r.name << " " << r.lineno);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.index << " " << r.name << " " << r.lineno);
     bool ok = false;
     fault f;
     std::uint64_t before = warnings;
-    std::string out = report(r.wild, r.linepos, r.name, r.lineno, r.test, r.rest, ok, f);
+    std::string out = report({r.index, r.test, r.lineno, r.name, r.rest, nullptr}, ok, f);
     EXPECT_TRUE(ok);
     EXPECT_EQ(f.code, 0);
     EXPECT_EQ(out, r.expected);
@@ -144,7 +143,6 @@ TEST_F(reporthittest, printsthewarning) {
 }
 
 TEST_F(reporthittest, terminalseesfilebytesvisibly) {
-  using namespace std::string_literals;
   const std::string rest = "a\x1b[2Jb\x9b\x7f\0\tz\n"s;
   const struct {
     bool device;
@@ -167,11 +165,50 @@ TEST_F(reporthittest, terminalseesfilebytesvisibly) {
     outinit(r.device);
     bool ok = false;
     fault f;
-    std::string out = report("*ESC\x1b*.*", escpos, "EVIL\x1b.ZIP", 1, 1, rest, ok, f);
+    EXPECT_EQ(report({1, 1, 1, "EVIL\x1b.ZIP", rest, nullptr}, ok, f), r.expected);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(out, r.expected);
   }
 }
+
+TEST_F(reporthittest, remainderinpiecesorheld) {
+  // A remainder that goes on in a tail is printed as it comes; the same
+  // hit held, its tail read into it, prints the same bytes.
+  const std::vector<std::string> pieces = {"de\x1b", "", "f\ng"};
+  const std::string start = "   2 SCAN.ZIP     - DISKFIX      (line     12) :\r\n"s + "abc";
+  const struct {
+    bool device;
+    std::string expected;
+  } rows[] = {
+      {false, start + "de\x1b"
+                      "f\r\ng"
+                      "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+      {true, start + "de^["
+                     "f\r\ng"
+                     "DISKFIX,Trojan horse: erases the FAT\r\n\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.device ? "terminal" : "redirected");
+    outinit(r.device);
+    bool ok = false;
+    fault f;
+    piecetail tail(pieces);
+    linehit h{0, 2, 12, "SCAN.ZIP", "abc", &tail};
+    EXPECT_EQ(report(h, ok, f), r.expected);
+    EXPECT_TRUE(ok);
+
+    piecetail again(pieces);
+    h.tail = &again;
+    heldhit held = hold(h);
+    EXPECT_EQ(held.rest,
+              "abcde\x1b"
+              "f\ng");
+    EXPECT_EQ(report(held.view(), ok, f), r.expected);
+    EXPECT_TRUE(ok);
+  }
+}
+
+// "L" and the number: the pattern of line i in a patterns file made up.
+std::string tagof(std::size_t i) { return "L" + std::to_string(i); }
 
 TEST_F(reporthittest, shortlineskeptlonglinesreadbackeverytime) {
   // Lines of up to 256 bytes, line feed included, are kept after their
@@ -179,52 +216,97 @@ TEST_F(reporthittest, shortlineskeptlonglinesreadbackeverytime) {
   // every warning shows its line whole, whatever was read in between.
   const std::size_t lens[] = {255, 256, 257, 5000, 256};
   std::string file;
-  std::vector<std::int64_t> at;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < std::size(lens); i++) {
     std::string line = tagof(i) + ",";
     line.resize(lens[i] - 1, 'x');
-    at.push_back(static_cast<std::int64_t>(file.size()));
     lines.push_back(line);
     // The last line has no line end.
     file += i + 1 < std::size(lens) ? line + "\r\n" : line + "x";
   }
   lines.back() += 'x';
-  closetext(patfp);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-  patfp = opentext(path.c_str());
-  ASSERT_NE(patfp, nullptr);
-  ++patloads;
+  load(file);
   for (int round = 0; round < 2; round++) {
     for (std::size_t i = 0; i < lines.size(); i++) {
       SCOPED_TRACE(testing::Message() << "round " << round << " line " << i);
       std::string tag = tagof(i);
-      std::string wild = "*" + tag + "*.*";
+      std::string name = tag + ".ZIP";
       bool ok = false;
       fault f;
-      std::string out = report(wild.c_str(), at[i], (tag + ".ZIP").c_str(), 1, 1, "r\n", ok, f);
+      std::string out = report({static_cast<int>(i), 1, 1, name, "r\n", nullptr}, ok, f);
       EXPECT_TRUE(ok);
       std::string end = i + 1 < lines.size() ? "\r\n\r\n" : "\r\n";
       EXPECT_EQ(out, "   1 " + tag + ".ZIP       - " + tag + "           (line      1) :\r\nr\r\n" +
                          lines[i] + end);
     }
   }
-  // The last record again, at another place: it shows the line there.
-  bool ok = false;
-  fault f;
-  std::string out = report("*L4*.*", at[1], "L4.ZIP", 1, 1, "", ok, f);
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(out, "   1 L4.ZIP       - L4           (line      1) :\r\n" + lines[1] + "\r\n\r\n");
+}
+
+TEST_F(reporthittest, atableloadedagainshowsitsownlines) {
+  // The same pattern at the same place of a file with other text: once the
+  // new table is ready, its warnings show the new line, not the one kept.
+  for (const char* detail : {"the first text", "the second text"}) {
+    SCOPED_TRACE(detail);
+    load(std::string("HACK,") + detail + "\r\n");
+    bool ok = false;
+    fault f;
+    std::string out = report({0, 1, 1, "HACK.ZIP", "", nullptr}, ok, f);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out, "   1 HACK.ZIP     - HACK         (line      1) :\r\nHACK," +
+                       std::string(detail) + "\r\n\r\n");
+  }
 }
 
 TEST_F(reporthittest, linethatcannotbereadback) {
+  // The patterns file is cut while the run goes on; its first line lies
+  // beyond what the reader still holds, so the warning must read it again.
+  load("DISKFIX,x\r\n" + std::string(600 * 1024, ';') + "\r\n");
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
   bool ok = true;
   fault f;
-  std::string out = report("*DISKFIX*.*", endpos, "DISKFIX.ZIP", 2, 1, "rest\n", ok, f);
+  std::string out = report({0, 1, 2, "DISKFIX.ZIP", "rest\n", nullptr}, ok, f);
   EXPECT_FALSE(ok);
   EXPECT_EQ(f.code, 11);
   EXPECT_EQ(f.text, "Can't read DISKFIX.ZIP");
   EXPECT_EQ(out, "   1 DISKFIX.ZIP  - DISKFIX      (line      2) :\r\nrest\r\n");
+}
+
+TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {
+  const struct {
+    bool device;
+    std::string expected;
+  } rows[] = {
+      {false,
+       "\r\n\r\nFILELIST : L\x1bST.TXT\r\n\r\nNot scanned (extension) : X\x1b\x9b.EXE\r\n"
+       "WARNING : can't read L\x1bST.TXT\r\n"},
+      {true,
+       "\r\n\r\nFILELIST : L^[ST.TXT\r\n\r\nNot scanned (extension) : X^[\\x9B.EXE\r\n"
+       "WARNING : can't read L^[ST.TXT\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.device ? "terminal" : "redirected");
+    outinit(r.device);
+    reportsink sink(r.device);
+    std::string out = printed([&] {
+      sink.heading("L\x1bST.TXT");
+      sink.excluded("X\x1b\x9b.EXE");
+      sink.unclosed("L\x1bST.TXT");
+    });
+    EXPECT_EQ(out, r.expected);
+  }
+}
+
+TEST_F(reporthittest, sinkcountswarningsofaredirectedreport) {
+  for (bool ttyout : {false, true}) {
+    SCOPED_TRACE(ttyout ? "on the console" : "redirected");
+    reportsink sink(ttyout);
+    std::uint64_t before = warnings;
+    fault f;
+    bool ok = false;
+    printed([&] { ok = sink.take({0, 1, 1, "DISKFIX.ZIP", "", nullptr}, f); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(warnings, before + (ttyout ? 0 : 1));
+  }
 }
 
 }  // namespace

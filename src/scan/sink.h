@@ -1,0 +1,72 @@
+// What the filelist scanner hands over: every heading, every name left out
+// for its extension and every hit goes to a sink, in the order of the
+// filelist's lines. The report on standard output is one sink; a test, or
+// a program that wants the hits for itself, brings its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fault.h"
+
+/// What is left of a remainder too long for the scanner's piece of a line:
+/// its pieces, in order, each read once.
+class linetail {
+ public:
+  /// The next piece, len bytes at data, valid until the next call; false
+  /// once the line has ended.
+  virtual bool next(const char*& data, std::size_t& len) = 0;
+
+ protected:
+  ~linetail() = default;
+};
+
+/// A listed name that hit a pattern, as the scanner hands it over. name
+/// and rest point into the scanner's line, and tail can be read only
+/// once: all three are valid during the call that is given the hit.
+struct linehit {
+  int index;  // the record of pattab that hit
+  int test;   // 1 wildcard, 2 similarity, 3 Soundex
+  std::int64_t lineno;
+  std::string_view name;  // uppercased
+  std::string_view rest;  // the remainder of the line, or its first part when tail is set
+  linetail* tail;         // the rest of a long remainder, or nullptr
+};
+
+/// A hit that owns its bytes, its remainder whole: it can be kept after
+/// the scanner's call, and handed to another thread.
+struct heldhit {
+  int index;
+  int test;
+  std::int64_t lineno;
+  std::string name;
+  std::string rest;
+
+  /// The hit as the scanner would hand it over, pointing into this one.
+  linehit view() const { return {index, test, lineno, name, rest, nullptr}; }
+};
+
+/// Copies h into a held hit, reading its tail to the end.
+heldhit hold(const linehit& h);
+
+/// The receiver of what the scanner finds in a filelist.
+class scansink {
+ public:
+  /// The filelist at path begins; told even when it cannot be opened.
+  virtual void heading(std::string_view path) = 0;
+
+  /// A name left out for its extension, as the filelist writes it; told
+  /// only in verbose mode.
+  virtual void excluded(std::string_view name) = 0;
+
+  /// A hit. Returns false with f set when the run must end.
+  virtual bool take(const linehit& h, fault& f) = 0;
+
+  /// The filelist at path was scanned but could not be closed.
+  virtual void unclosed(std::string_view path) = 0;
+
+ protected:
+  ~scansink() = default;
+};
