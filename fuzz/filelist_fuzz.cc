@@ -2,8 +2,8 @@
 // pattern table (wildcards, a class, Soundex forms, a comment before the
 // first pattern and a detail line far longer than a piece) and an
 // extension table are loaded once; every input is then scanned at level 3
-// in verbose mode twice: once as for a redirected report (warnings counted)
-// and once as for a terminal (file bytes shown visibly). With a sound
+// in verbose mode twice: once as for a redirected report and once as for a
+// terminal (file bytes shown visibly). With a sound
 // patterns file and no key ever pending, every scan must come to its end,
 // and the report made for a terminal must hold no byte that a terminal
 // would act on.
@@ -61,7 +61,7 @@ bool active(unsigned char c) {
 void scan(bool device) {
   outinit(device);
   scanconf conf{3, true};
-  reportsink report(device);
+  reportsink report;
   fault f;
   // The file is there, the patterns file reads back and no key comes: a
   // fault here, even one from the table, is a fault of the scanner.
@@ -92,7 +92,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  warnings = 0;
   input->put(data, size);
   scan(false);
   scanforterminal();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lists/openlist.h"
 #include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -34,7 +35,7 @@ int sortcmp(const void* a, const void* b) {
 // NUL byte may stand before the line feed.
 bool fetchfirst(textfile* fp, char* buf) {
   std::memset(buf, 0, piecemax);
-  if (!fetchline(fp, buf, piecemax)) return false;
+  if (!fetchpiece(fp, buf, piecemax)) return false;
   if (!std::memchr(buf, '\n', piecemax - 1)) skipline(fp);
   return true;
 }

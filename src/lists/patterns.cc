@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lists/openlist.h"
 #include "match/soundex.h"
 #include "platform/output.h"
 #include "platform/paths.h"
@@ -41,7 +42,7 @@ bool allletters(const char* text) {
 // it; clearing it first leaves no byte of an earlier line there.
 bool fetchfirst(char* buf) {
   std::memset(buf, 0, piecemax);
-  if (!fetchline(patfp, buf, piecemax)) return false;
+  if (!fetchpiece(patfp, buf, piecemax)) return false;
   if (!std::memchr(buf, '\n', piecemax - 1)) skipline(patfp);
   return true;
 }

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "platform/textfile.h"
-
 /// An exit code with its message; code 0 means nothing went wrong.
 struct fault {
   int code = 0;
@@ -17,11 +15,3 @@ struct fault {
 /// Sets f to code and the printf-style message. Returns false, so that
 /// callers can write `return setfault(f, 6, "Can't open %s", path);`.
 bool setfault(fault& f, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-/// Opens path as DOS text with an 8192-byte buffer into stream.
-/// Returns false with code 6 "Can't open %s" when it cannot be opened.
-bool openlist(const char* path, textfile*& stream, fault& f);
-
-/// Returns true when no key is pending. Otherwise reads every pending key,
-/// sets f to code 3 "BREAK" and returns false.
-bool chkbreak(fault& f);

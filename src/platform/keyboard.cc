@@ -143,3 +143,9 @@ int readkey() {
   }
   return -1;
 }
+
+bool keybreak() {
+  if (!keypending()) return false;
+  while (keypending()) readkey();
+  return true;
+}

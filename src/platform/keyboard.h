@@ -17,3 +17,7 @@ bool keypending();
 /// Waits for one key and returns it without echo; -1 at once when standard
 /// input is at its end or closed.
 int readkey();
+
+/// True when a key is pending; the keys then waiting are read and thrown
+/// away. Never waits.
+bool keybreak();

@@ -1,5 +1,4 @@
-// The program's own file, read whole for the self-check, and the one way
-// the process ends.
+// The program's own file, read whole for the self-check.
 #include "platform/selfread.h"
 
 #include <errno.h>
@@ -7,9 +6,6 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/keyboard.h"
-#include "platform/output.h"
 
 namespace {
 
@@ -60,10 +56,4 @@ bool readself(const char* argv0, std::string& data, std::string& path) {
   }
   data.clear();
   return false;
-}
-
-void exitprocess(int code) {
-  outflush();
-  kbdrestore();
-  ::_exit(code);
 }

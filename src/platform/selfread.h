@@ -1,4 +1,4 @@
-// Reading the program's own executable file, and ending the process.
+// Reading the program's own executable file.
 #pragma once
 
 #include <string>
@@ -7,6 +7,3 @@
 /// argv0) into data. Returns false when it cannot be read; path then names
 /// the file that was tried.
 bool readself(const char* argv0, std::string& data, std::string& path);
-
-/// Flushes standard output, restores the keyboard and ends the process.
-[[noreturn]] void exitprocess(int code);

@@ -43,7 +43,7 @@ struct textfile {
   // line feed and carriage return in buf[scanend - 64, scanend) that stands
   // at or past pos and before zstop. When it runs out, the next block starts
   // at scanend, or at pos when that is further. Every read but fetchhead's
-  // and fetchview's own clears both, so the next block starts at pos.
+  // own clears both, so the next block starts at pos.
   std::uint64_t marks = 0;
   std::size_t scanend = 0;
   bool atend = false;  // read(2) has returned 0 at base + len
@@ -57,13 +57,17 @@ struct textfile {
   char held = 0;
   // The last piece of a line handed out may not have been its end.
   bool inpart = false;
+  std::size_t partcap = 0;  // the most of one line handed out at a time
 };
 
 namespace {
 
-constexpr std::size_t bufsize = 256 * 1024;
+constexpr std::size_t usualbuf = 256 * 1024;
 // The most of one line fetchhead and fetchpart hand out at a time.
-constexpr std::size_t partcap = 1024 * 1024;
+constexpr std::size_t usualpart = 1024 * 1024;
+// The sizes new streams get; only the tests change them.
+std::size_t bufsize = usualbuf;
+std::size_t partsize = usualpart;
 constexpr char ctrlz = 0x1A;
 // Bytes past cap in buf: the spare byte, and room for a block of 64 bytes
 // looked at from the last byte held.
@@ -249,8 +253,8 @@ const void* findnl(const textfile& tf) {
   return std::memchr(tf.buf + tf.pos, '\n', tf.zstop - tf.pos);
 }
 
-// Hands out the line at pos as fetchview does, its line feed nl, or
-// nullptr when that is not in the buffer yet.
+// Hands out the line at pos in place, its line feed nl, or nullptr when
+// that is not in the buffer yet.
 bool viewto(textfile& tf, const void* nl, char*& line, std::size_t& len) {
   std::size_t end = nl ? static_cast<const char*>(nl) - tf.buf + 1 : lineend(tf);
   if (tf.failed) return false;
@@ -258,21 +262,14 @@ bool viewto(textfile& tf, const void* nl, char*& line, std::size_t& len) {
   return len != 0;
 }
 
-// fetchview for a line fastline does not take: one that may hold carriage
-// returns anywhere, or whose line feed is not in the buffer yet. Kept out
-// of line, with the search for its line feed, so that the common path
-// saves fewer registers: 3 instructions a line fewer.
-[[gnu::noinline]] bool slowview(textfile& tf, char*& line, std::size_t& len) {
-  return viewto(tf, findnl(tf), line, len);
-}
-
 // The end of the piece of the line at pos: past its line feed when that
-// stands within partcap bytes, at a Ctrl-Z, at end of file or after a
-// failed read; else partcap bytes on, with more set. More of the file is
-// read behind it as needed, so the buffer grows to about partcap at most.
+// stands within a piece, at a Ctrl-Z, at end of file or after a failed
+// read; else a piece on, with more set. More of the file is read behind
+// it as needed, so the buffer grows to about a piece at most.
 std::size_t partend(textfile& tf, bool& more) {
   more = false;
   std::size_t scan = tf.pos;  // bytes before it hold no line feed
+  const std::size_t partcap = tf.partcap;
   for (;;) {
     std::size_t lim = tf.zstop - tf.pos < partcap ? tf.zstop : tf.pos + partcap;
     const void* nl = std::memchr(tf.buf + scan, '\n', lim - scan);
@@ -289,15 +286,17 @@ std::size_t partend(textfile& tf, bool& more) {
 }
 
 // Hands out the piece of the line at pos (at least one byte stands there)
-// in place, as slowview hands out a line.
+// in place, as viewto hands out a line.
 void partview(textfile& tf, char*& piece, std::size_t& len, bool& more) {
   closeup(tf, partend(tf, more), piece, len);
   tf.inpart = more;
 }
 
-// fetchhead for a line fastline does not take, kept out of line as
-// slowview is; for a line whose line feed is not in the buffer yet, its
-// first piece that keeps a byte once carriage returns are dropped.
+// fetchhead for a line fastline does not take: one that may hold carriage
+// returns anywhere, or whose line feed is not in the buffer yet; for the
+// latter, its first piece that keeps a byte once carriage returns are
+// dropped. Kept out of line, with the search for the line feed, so that
+// the common path saves fewer registers: 3 instructions a line fewer.
 [[gnu::noinline]] head slowhead(textfile& tf, char*& line, std::size_t& len) {
   if (const void* nl = findnl(tf)) return viewto(tf, nl, line, len) ? headline : headnone;
   bool more;
@@ -405,23 +404,11 @@ textfile* opentext(const char* path) {
   tf->fd = fd;
   tf->buf = buf;
   tf->cap = bufsize;
+  tf->partcap = partsize;
   return tf;
 }
 
-int setfullbuf(textfile* tf, int size) {
-  if (!tf || size < 0) return -1;
-  // The buffer only ever grows: a smaller one would cost system calls and
-  // gain nothing.
-  std::size_t want = static_cast<std::size_t>(size);
-  if (want <= tf->cap) return 0;
-  void* grown = std::realloc(tf->buf, want + slack);
-  if (!grown) return -1;
-  tf->buf = static_cast<char*>(grown);
-  tf->cap = want;
-  return 0;
-}
-
-char* fetchline(textfile* tf, char* buf, int n) {
+char* fetchpiece(textfile* tf, char* buf, int n) {
   if (!tf || n < 1) return nullptr;
   release(*tf);
   forget(*tf);
@@ -450,7 +437,7 @@ char* fetchline(textfile* tf, char* buf, int n) {
   return buf;
 }
 
-bool fetchwhole(textfile* tf, linebuf& lb) {
+bool fetchline(textfile* tf, linebuf& lb) {
   if (!tf) return false;
   release(*tf);
   forget(*tf);
@@ -476,20 +463,11 @@ bool fetchwhole(textfile* tf, linebuf& lb) {
   return true;
 }
 
-bool fetchview(textfile* tf, char*& line, std::size_t& len) {
-  if (!tf) return false;
-  release(*tf);
-  // No copy for a line with no carriage return but the one before its
-  // line feed, its end found among the marks of a block (fastline).
-  tf->inpart = false;
-  if (fastline(*tf, line, len)) return true;
-  return slowview(*tf, line, len);
-}
-
 head fetchhead(textfile* tf, char*& line, std::size_t& len) {
   if (!tf) return headnone;
   release(*tf);
-  // A line that lies whole in the buffer goes as fetchview gives it. What
+  // No copy for a line with no carriage return but the one before its
+  // line feed, its end found among the marks of a block (fastline). What
   // is handed out comes back in the result, not through a third reference:
   // that cost the common path 4 instructions a line.
   if (fastline(*tf, line, len)) return headline;
@@ -573,4 +551,9 @@ int closetext(textfile* tf) {
   std::free(tf->buf);
   delete tf;
   return rc == 0 ? 0 : -1;
+}
+
+void textsizes(std::size_t buffer, std::size_t piece) {
+  bufsize = buffer != 0 ? buffer : usualbuf;
+  partsize = piece != 0 ? piece : usualpart;
 }

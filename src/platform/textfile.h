@@ -12,7 +12,7 @@ struct textfile;
 /// A buffer for a whole physical line; it grows when a longer line comes
 /// and is reused for every line, so reading allocates nothing per line.
 struct linebuf {
-  char* data = nullptr;  // zero-terminated after a successful fetchwhole
+  char* data = nullptr;  // zero-terminated after a successful fetchline
   std::size_t len = 0;   // bytes in data, line feed included when the line has one
   std::size_t cap = 0;
   ~linebuf();
@@ -22,39 +22,31 @@ struct linebuf {
 /// Returns nullptr when it cannot be opened or is a directory.
 textfile* opentext(const char* path);
 
-/// Gives the stream a read buffer of size bytes (at most 32767 asked; the
-/// stream may use a larger one). Returns 0, or -1 when no buffer can be had.
-int setfullbuf(textfile* tf, int size);
-
-/// Reads bytes up to and including the next line feed, at most n - 1 of
-/// them, then stores a zero byte. NUL bytes are stored like any other.
-/// Returns buf, or nullptr at end of file before any byte or once a read
-/// has failed.
-char* fetchline(textfile* tf, char* buf, int n);
+/// Reads a piece of a line: the bytes up to and including the next line
+/// feed, at most n - 1 of them, then stores a zero byte. NUL bytes are
+/// stored like any other. Returns buf, or nullptr at end of file before
+/// any byte or once a read has failed.
+char* fetchpiece(textfile* tf, char* buf, int n);
 
 /// Reads one whole physical line, however long, line feed included when it
 /// has one, into lb (zero-terminated; NUL bytes inside are kept and counted
 /// in lb.len). Returns false at end of file before any byte or on a failed read.
-bool fetchwhole(textfile* tf, linebuf& lb);
-
-/// Hands out one whole physical line in place in the stream's buffer, as
-/// fetchwhole would give it: line[len] is a zero byte, and the caller may
-/// change line[0, len] until the next call on the stream. Returns false at
-/// end of file before any byte or on a failed read. Costs no copy.
-bool fetchview(textfile* tf, char*& line, std::size_t& len);
+bool fetchline(textfile* tf, linebuf& lb);
 
 /// What fetchhead handed out: nothing (end of file before any byte, or a
 /// failed read), a whole line, or the first piece of a line that may go on.
 enum head { headnone = 0, headline, headpiece };
 
-/// Hands out a physical line as fetchview does, but at most its first piece
-/// of 1 MiB; fetchpart gives the rest of a line that goes on, up to its end
-/// or skippart, before the next fetchhead. The stream's buffer grows to
-/// 1 MiB at most.
+/// Hands out a physical line in place in the stream's buffer, as fetchline
+/// would give it, but at most its first piece of 1 MiB: line[len] is a
+/// zero byte, and the caller may change line[0, len] until the next call
+/// on the stream. fetchpart gives the rest of a line that goes on, up to
+/// its end or skippart, before the next fetchhead. The stream's buffer
+/// grows to about a piece at most. Costs no copy.
 head fetchhead(textfile* tf, char*& line, std::size_t& len);
 
 /// The next piece of a line fetchhead gave the first piece of, in place as
-/// fetchview gives a line; more is set when the line may go on past it.
+/// fetchhead gives it; more is set when the line may go on past it.
 /// Returns false once the line has ended (the piece before ended it), at
 /// end of file, at a Ctrl-Z, or on a failed read.
 bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more);
@@ -74,9 +66,14 @@ std::int64_t tellpos(textfile* tf);
 
 /// The next read starts at pos, a value told on this stream. Clears end of
 /// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no
-/// system call, except back into lines fetchview handed out (they may have
+/// system call, except back into lines fetchhead handed out (they may have
 /// been changed in place), which are read from the file again. Returns 0, or -1.
 int seekpos(textfile* tf, std::int64_t pos);
 
 /// Closes the stream. Returns 0, or -1 when closing failed.
 int closetext(textfile* tf);
+
+/// For the tests of the reader's edges: streams opened after this call
+/// read into a buffer of buffer bytes at first and hand out long lines in
+/// pieces of piece bytes. 0 gives either its usual size (256 KiB, 1 MiB).
+void textsizes(std::size_t buffer, std::size_t piece);

@@ -1,5 +1,5 @@
 // Every run ends here: the error block, the warnings line, the END block and
-// the exit status.
+// the exit status; and the pause and the break test.
 #include "run/endrun.h"
 
 #include <cstdarg>
@@ -8,10 +8,9 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/exitprocess.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
-#include "platform/selfread.h"
-#include "scan/reporthit.h"
 
 const char banner[] =
     "Trellox 0.7 - written by the Trellox developers\r\n"
@@ -19,6 +18,7 @@ const char banner[] =
     "Free software: it comes with no warranty of any kind\r\n";
 
 bool ttyout = false;
+std::uint64_t warnings = 0;
 
 namespace {
 
@@ -84,4 +84,9 @@ void waitkey() {
   conprint("Hit a key to continue ...");
   readkey();
   outwrite("\n", 1);
+}
+
+bool chkbreak(fault& f) {
+  if (!keybreak()) return true;
+  return setfault(f, 3, "BREAK");
 }

@@ -1,5 +1,8 @@
-// The end of every run, and the pause and the banner that go with it.
+// The end of every run, and the pause, the break test, the banner and the
+// count of warnings that go with it.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/fault.h"
 
@@ -8,6 +11,10 @@ extern const char banner[];
 
 /// Set once at the start: standard output is a character device.
 extern bool ttyout;
+
+/// Warnings counted so far; counted only while standard output is not a
+/// character device. 64-bit: it never wraps.
+extern std::uint64_t warnings;
 
 /// Ends the run: the error block on standard error when code is not 0, the
 /// warnings line, the END block, and code as the exit status. A report that
@@ -20,3 +27,7 @@ extern bool ttyout;
 /// Pauses for a key with "Hit a key to continue ..." when standard output
 /// is a character device; returns at once otherwise, or when no key can come.
 void waitkey();
+
+/// The break test: true when no key is pending. Otherwise the pending keys
+/// are thrown away, and it returns false with f set to code 3 "BREAK".
+bool chkbreak(fault& f);

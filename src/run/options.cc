@@ -4,7 +4,6 @@
 
 #include "lists/exts.h"
 #include "platform/paths.h"
-#include "run/endrun.h"
 #include "run/usage.h"
 
 namespace {
@@ -32,21 +31,19 @@ signed char readlevel(const char* value) {
   return static_cast<signed char>(static_cast<unsigned char>(n & 0xff));
 }
 
-void readarg(const char* arg, settings& s) {
+bool readarg(const char* arg, settings& s, fault& f) {
   auto p = reinterpret_cast<const unsigned char*>(arg);
   while (*p && !isletter(*p)) p++;
-  if (!*p) showusage();
+  if (!*p) return usagefault(f);
   char letter = static_cast<char>(*p >= 'a' ? *p - 'a' + 'A' : *p);
   const char* value = reinterpret_cast<const char*>(p + 1);
-  fault f;
   switch (letter) {
     case 'D':
       s.listdir = upper(value);
       break;
     case 'E':
       s.extfile = value;
-      if (!loadexts(value, s.verbose, f)) endrun(f);
-      break;
+      return loadexts(value, s.verbose, f);
     case 'F':
       s.patfile = upper(value);
       break;
@@ -57,6 +54,7 @@ void readarg(const char* arg, settings& s) {
       s.verbose = true;
       break;
     default:
-      showusage();
+      return usagefault(f);
   }
+  return true;
 }

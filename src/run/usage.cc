@@ -11,6 +11,8 @@ void usageline(char letter, const char* description, const char* explanation, co
   outprintf("%s\n  %s\n  For example : %c%s\n\n", description + 1, explanation, letter, example);
 }
 
+bool usagefault(fault& f) { return setfault(f, usagecode, "Take a look at the documentation !"); }
+
 void showusage() {
   outprintf(
       "This program searches filenames in filelists\n"
@@ -28,5 +30,4 @@ void showusage() {
       "In the patterns file each line must contain :\n<pattern>,<detail>\n"
       "For example : SCAN87, It's a hack !\n"
       "\"Extensions\" file : one extension per line, without period\n");
-  endrun(20, "Take a look at the documentation !");
 }

@@ -1,7 +1,7 @@
 // The hit report: the warning's first line, the remainder of the filelist
-// line, the pattern's own line read back from the patterns file, then the
-// break test and the console count. Every byte that came from a file goes
-// out through outfrom, so a terminal never acts on what a filelist holds.
+// line and the pattern's own line read back from the patterns file. Every
+// byte that came from a file goes out through outfrom, so a terminal never
+// acts on what a filelist holds.
 #include "scan/reporthit.h"
 
 #include <cstdint>
@@ -9,11 +9,8 @@
 #include <string>
 
 #include "lists/patterns.h"
-#include "platform/console.h"
 #include "platform/output.h"
 #include "platform/textfile.h"
-
-std::uint64_t warnings = 0;
 
 namespace {
 
@@ -141,7 +138,7 @@ void makeshow(const patrec& rec, patshow& s) {
 // short enough. Returns false when it cannot be read.
 bool readback(const patrec& rec, patshow& s, linebuf& back) {
   seekpos(patfp, rec.linepos);
-  if (!fetchwhole(patfp, back)) return false;
+  if (!fetchline(patfp, back)) return false;
   if (back.len <= keepmax) {
     char* p = putcrlf(s.line, back.data, back.len);
     p = puttext(p, "\r\n", 2);
@@ -168,7 +165,7 @@ void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
 
 }  // namespace
 
-bool reporthit(const linehit& h, bool ttyout, fault& f) {
+bool reporthit(const linehit& h, fault& f) {
   // A pattern's line too long to keep is read whole into this buffer, which
   // is kept for the next warning.
   static linebuf back;
@@ -216,14 +213,6 @@ bool reporthit(const linehit& h, bool ttyout, fault& f) {
     p = puttext(putcrlf(p, back.data, back.len), "\r\n", 2);
   }
   outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
-
-  // A key pressed during this warning or before it ends the run now; the
-  // warning is then not counted.
-  if (!chkbreak(f)) return false;
-  if (!ttyout) {
-    ++warnings;
-    concount(warnings);
-  }
   return true;
 }
 

@@ -1,27 +1,20 @@
-// The hit report: one warning on standard output, the pattern's own line
-// read back from the patterns file, the break test and the console count;
-// and the report as the scanner's sink, which prints the headings and the
-// names left out as well.
+// The hit report: one warning on standard output with the pattern's own
+// line read back from the patterns file; and the report as the scanner's
+// sink, which prints the headings and the names left out as well.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/fault.h"
 #include "scan/sink.h"
 
-/// Warnings counted so far; counted only while standard output is not a
-/// character device. 64-bit: it never wraps.
-extern std::uint64_t warnings;
-
 /// Prints the warning for h, its tail as it comes (a remainder of any
 /// length goes out with no more memory than a piece). The pattern's line
 /// is read back at its record's first warning and, when it is short, kept
 /// for the record's later warnings: the patterns file does not change
-/// while it is open. Returns false with f set when the run must end: code
-/// 11 when the pattern's line cannot be read back, code 3 when a key is
-/// pending.
-bool reporthit(const linehit& h, bool ttyout, fault& f);
+/// while it is open. Returns false with f set (code 11) when the pattern's
+/// line cannot be read back; the warning's first two parts then stand.
+bool reporthit(const linehit& h, fault& f);
 
 /// Forgets the pattern lines kept for an earlier table; called once a new
 /// table is loaded.
@@ -30,9 +23,6 @@ void forgetlines();
 /// The report on standard output, the sink of a run's scan.
 class reportsink final : public scansink {
  public:
-  /// ttyout: standard output is a character device.
-  explicit reportsink(bool ttyout) : ttyout_(ttyout) {}
-
   /// "\n\nFILELIST : " and the path, then an empty line.
   void heading(std::string_view path) override;
 
@@ -40,11 +30,8 @@ class reportsink final : public scansink {
   void excluded(std::string_view name) override;
 
   /// reporthit.
-  bool take(const linehit& h, fault& f) override { return reporthit(h, ttyout_, f); }
+  bool take(const linehit& h, fault& f) override { return reporthit(h, f); }
 
   /// "WARNING : can't read " and the path.
   void unclosed(std::string_view path) override;
-
- private:
-  bool ttyout_;
 };

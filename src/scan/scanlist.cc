@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lists/exts.h"
+#include "lists/openlist.h"
 #include "lists/patterns.h"
 #include "match/soundex.h"
 #include "platform/textfile.h"

@@ -20,23 +20,14 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST(options, levelvalues) {
+TEST(commandline, levelvalues) {
+  // The values themselves are read in the process (tests/run); here the
+  // level the binary reports, the default and a value it keeps 8 bits of.
   struct row {
     std::vector<std::string> args;
     const char* level;
   } rows[] = {
       {{"-V"}, "Level : 2"},
-      {{"-V", "-L"}, "Level : 0"},
-      {{"-V", "-Lx"}, "Level : 0"},
-      {{"-V", "-L258"}, "Level : 2"},
-      {{"-V", "-L-1"}, "Level : -1"},
-      {{"-V", "--l3"}, "Level : 3"},
-      {{"-V", "/L3"}, "Level : 3"},
-      {{"-V", "3L3"}, "Level : 3"},
-      {{"-V", "-L 3"}, "Level : 3"},
-      {{"-V", "-L+5"}, "Level : 5"},
-      {{"-V", "-L3", "-L1"}, "Level : 1"},
-      {{"-V", "-L3x7"}, "Level : 3"},
       {{"v", "L-130"}, "Level : 126"},
   };
   for (auto& r : rows) {
@@ -49,7 +40,7 @@ TEST(options, levelvalues) {
   }
 }
 
-TEST(options, notanoption) {
+TEST(commandline, notanoption) {
   // No letter, an unknown letter, or a value split from its letter.
   std::vector<std::vector<std::string>> rows = {
       {"/?"}, {"-"}, {"123"}, {"-X"}, {"-F", "MYFILES.TXT"}, {"-V", "-Q", "-L3"}, {"\xe9"}};

@@ -54,7 +54,7 @@ class patterns : public testing::Test {
   std::string lineat(std::int64_t pos) {
     char buf[256] = {};
     EXPECT_EQ(seekpos(patfp, pos), 0);
-    if (!fetchline(patfp, buf, sizeof buf)) return "(nothing)";
+    if (!fetchpiece(patfp, buf, sizeof buf)) return "(nothing)";
     return buf;
   }
 

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-#include "platform/fault.h"
-
 namespace {
 
 // Standard input replaced by the read end of a pipe for one test.
@@ -75,14 +73,10 @@ TEST_F(Keyboard, ClosedInputNeverWaits) {
   EXPECT_EQ(readkey(), -1);
 }
 
-TEST_F(Keyboard, ChkbreakReadsEveryPendingKey) {
-  fault f;
-  EXPECT_TRUE(chkbreak(f));
-  EXPECT_EQ(f.code, 0);
+TEST_F(Keyboard, KeybreakReadsEveryPendingKey) {
+  EXPECT_FALSE(keybreak());
   type("xyz");
-  EXPECT_FALSE(chkbreak(f));
-  EXPECT_EQ(f.code, 3);
-  EXPECT_EQ(f.text, "BREAK");
+  EXPECT_TRUE(keybreak());
   EXPECT_FALSE(keypending());
   type("q");
   EXPECT_EQ(readkey(), 'q');

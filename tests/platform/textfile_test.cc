@@ -14,35 +14,37 @@
 
 namespace {
 
-// Every piece fetchline gives with buffer size n, until it gives none.
+// Every piece fetchpiece gives with buffer size n, until it gives none.
 std::vector<std::string> pieces(textfile* tf, int n) {
   std::vector<std::string> out;
   std::vector<char> buf(n);
-  while (char* got = fetchline(tf, buf.data(), n)) {
+  while (char* got = fetchpiece(tf, buf.data(), n)) {
     EXPECT_EQ(got, buf.data());
     out.emplace_back(buf.data());
   }
   return out;
 }
 
-// Every line fetchwhole gives, until it gives none.
+// Every line fetchline gives, until it gives none.
 std::vector<std::string> wholes(textfile* tf) {
   std::vector<std::string> out;
   linebuf lb;
-  while (fetchwhole(tf, lb)) {
+  while (fetchline(tf, lb)) {
     EXPECT_EQ(lb.data[lb.len], '\0');
     out.emplace_back(lb.data, lb.len);
   }
   return out;
 }
 
-// Every line fetchview gives, until it gives none. Like a scanner, it then
-// writes over each line, its zero byte included, before the next call.
-std::vector<std::string> views(textfile* tf) {
+// Every line fetchhead gives, each whole, until it gives none. Like a
+// scanner, it then writes over each line, its zero byte included, before
+// the next call.
+std::vector<std::string> heads(textfile* tf) {
   std::vector<std::string> out;
   char* line;
   std::size_t len;
-  while (fetchview(tf, line, len)) {
+  while (head got = fetchhead(tf, line, len)) {
+    EXPECT_EQ(got, headline);
     EXPECT_EQ(line[len], '\0');
     out.emplace_back(line, len);
     std::memset(line, '#', len + 1);
@@ -170,7 +172,7 @@ TEST_F(TextFile, WholeLinesAsDosText) {
   }
 }
 
-TEST_F(TextFile, FetchlinePieces) {
+TEST_F(TextFile, FetchpiecePieces) {
   struct {
     const char* name;
     std::string bytes;
@@ -193,17 +195,17 @@ TEST_F(TextFile, FetchlinePieces) {
   }
 }
 
-TEST_F(TextFile, FetchlineStoresNulBytes) {
+TEST_F(TextFile, FetchpieceStoresNulBytes) {
   textfile* tf = open(std::string("a\0bc\r\n\0\n", 8));
   char buf[8];
   std::memset(buf, 'x', sizeof buf);
-  ASSERT_NE(fetchline(tf, buf, 4), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, 4), nullptr);
   EXPECT_EQ(std::string(buf, 4), std::string("a\0b\0", 4));
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_EQ(std::string(buf, 3), std::string("c\n\0", 3));
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_EQ(std::string(buf, 3), std::string("\0\n\0", 3));
-  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
 }
 
 TEST_F(TextFile, PositionsCountCarriageReturns) {
@@ -211,32 +213,32 @@ TEST_F(TextFile, PositionsCountCarriageReturns) {
   char buf[80];
   std::vector<std::int64_t> told;
   told.push_back(tellpos(tf));
-  while (fetchline(tf, buf, sizeof buf)) told.push_back(tellpos(tf));
+  while (fetchpiece(tf, buf, sizeof buf)) told.push_back(tellpos(tf));
   EXPECT_EQ(told, (std::vector<std::int64_t>{0, 4, 8, 10, 11}));
 }
 
 TEST_F(TextFile, CtrlZStopsUntilSeek) {
   textfile* tf = open("one\r\n\x1Atwo\r\n\x1Athree\r\n");
   char buf[80];
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "one\n");
-  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
   linebuf lb;
-  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_FALSE(fetchline(tf, lb));
   EXPECT_FALSE(readfailed(tf));
   // The stop stands before the Ctrl-Z.
   EXPECT_EQ(tellpos(tf), 5);
   // Seeking clears the stop: what lies before it reads again, and past it
   // the rest of the file can be reached.
   ASSERT_EQ(seekpos(tf, 0), 0);
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "one\n");
-  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
   ASSERT_EQ(seekpos(tf, 6), 0);
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "two\n");
   // The next Ctrl-Z stops the file again.
-  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_EQ(tellpos(tf), 11);
   ASSERT_EQ(seekpos(tf, 12), 0);
   EXPECT_EQ(wholes(tf), lines{"three\n"});
@@ -249,7 +251,7 @@ TEST_F(TextFile, SkiplineReadsPastTheRestOfTheLine) {
   std::string longline(400000, 'y');
   textfile* tf = open("first line\r\nsecond\n" + longline + "\nthird\nlast");
   char buf[4];
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "fir");
   skipline(tf);
   EXPECT_EQ(tellpos(tf), 12);
@@ -275,20 +277,20 @@ TEST_F(TextFile, LongLinesAreWhole) {
   }
   textfile* tf = open(plain + "\n" + withcr + "\r\nshort\n" + plain);
   linebuf lb;
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_EQ(lb.len, 300001u);
   EXPECT_EQ(std::string(lb.data, lb.len), plain + "\n");
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_EQ(std::string(lb.data, lb.len), withcrtext + "\n");
   // A line that fits reuses the buffer.
   const char* kept = lb.data;
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_EQ(lb.data, kept);
   EXPECT_STREQ(lb.data, "short\n");
   EXPECT_EQ(lb.len, 6u);
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_EQ(std::string(lb.data, lb.len), plain);
-  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_FALSE(fetchline(tf, lb));
   EXPECT_EQ(lb.len, 0u);
 }
 
@@ -305,7 +307,7 @@ TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
   linebuf lb;
   for (;;) {
     std::int64_t at = tellpos(tf);
-    if (!fetchwhole(tf, lb)) break;
+    if (!fetchline(tf, lb)) break;
     told.push_back(at);
     got.emplace_back(lb.data, lb.len);
   }
@@ -315,7 +317,7 @@ TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
     if (i % 997 != 0 && i != told.size() - 1) continue;
     SCOPED_TRACE(i);
     ASSERT_EQ(seekpos(tf, told[i]), 0);
-    ASSERT_TRUE(fetchwhole(tf, lb));
+    ASSERT_TRUE(fetchline(tf, lb));
     EXPECT_EQ(std::string(lb.data, lb.len), got[i]);
   }
 }
@@ -325,15 +327,15 @@ TEST_F(TextFile, SeekInsideTheBufferNeedsNoRead) {
   std::vector<std::int64_t> told;
   char buf[80];
   do told.push_back(tellpos(tf));
-  while (fetchline(tf, buf, sizeof buf));
+  while (fetchpiece(tf, buf, sizeof buf));
   // What is on disk now is never read: the small file is held whole.
   tmp.write("list.txt", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
   ASSERT_EQ(seekpos(tf, told[1]), 0);
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "pattern two\n");
   ASSERT_EQ(seekpos(tf, told[0]), 0);
   linebuf lb;
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_STREQ(lb.data, "pattern one\n");
 }
 
@@ -341,9 +343,9 @@ TEST_F(TextFile, BufferSizeDoesNotChangeWhatIsRead) {
   std::string bytes;
   for (int i = 0; i < 5000; i++) bytes += "entry " + std::to_string(i) + "\r\n";
   textfile* plain = open(bytes);
+  textsizes(8192, 0);
   textfile* sized = open(bytes);
-  EXPECT_EQ(setfullbuf(sized, 8192), 0);
-  EXPECT_EQ(setfullbuf(sized, 32767), 0);
+  textsizes(0, 0);
   EXPECT_EQ(wholes(sized), wholes(plain));
 }
 
@@ -368,14 +370,14 @@ TEST_F(TextFile, FailedReadIsKept) {
   textfile* tf = opentext("/proc/self/mem");
   ASSERT_NE(tf, nullptr);
   char buf[80];
-  EXPECT_EQ(fetchline(tf, buf, sizeof buf), nullptr);
+  EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_TRUE(readfailed(tf));
   linebuf lb;
-  EXPECT_FALSE(fetchwhole(tf, lb));
+  EXPECT_FALSE(fetchline(tf, lb));
   EXPECT_EQ(closetext(tf), 0);
 }
 
-TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
+TEST_F(TextFile, HeadsGiveWhatFetchlineGives) {
   struct {
     const char* name;
     std::string bytes;
@@ -402,14 +404,15 @@ TEST_F(TextFile, ViewsGiveWhatFetchwholeGives) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     lines expected = wholes(open(row.bytes));
-    EXPECT_EQ(views(open(row.bytes)), expected);
+    EXPECT_EQ(heads(open(row.bytes)), expected);
+    textsizes(32767, 0);
     textfile* sized = open(row.bytes);
-    EXPECT_EQ(setfullbuf(sized, 32767), 0);
-    EXPECT_EQ(views(sized), expected);
+    textsizes(0, 0);
+    EXPECT_EQ(heads(sized), expected);
   }
 }
 
-TEST_F(TextFile, PiecesGiveWhatFetchwholeGives) {
+TEST_F(TextFile, PiecesGiveWhatFetchlineGives) {
   // Lines around and far past the size of a piece, with carriage returns
   // inside them and at the ends of pieces, NUL bytes and Ctrl-Z.
   const std::size_t mb = 1 << 20;
@@ -459,7 +462,7 @@ TEST_F(TextFile, LineEndsAnywhereAgainstBlocksAndReads) {
                                         shapes,
                                     std::string("end")}) {
       lines expected = wholes(open(bytes + tail));
-      EXPECT_EQ(views(open(bytes + tail)), expected);
+      EXPECT_EQ(heads(open(bytes + tail)), expected);
       EXPECT_EQ(parts(open(bytes + tail)), expected);
     }
   }
@@ -484,7 +487,7 @@ TEST_F(TextFile, SkippartReadsPastTheRestOfALine) {
   EXPECT_EQ(fetchhead(tf, piece, len), headnone);
 }
 
-TEST_F(TextFile, ViewsKeepRawPositions) {
+TEST_F(TextFile, HeadsKeepRawPositions) {
   // Seeking back to a line handed out in place, and written over by the
   // caller, gives the line as the file holds it; so does every position
   // told along the way, across buffers and long lines.
@@ -496,7 +499,7 @@ TEST_F(TextFile, ViewsKeepRawPositions) {
   std::size_t len;
   for (;;) {
     std::int64_t at = tellpos(tf);
-    if (!fetchview(tf, line, len)) break;
+    if (!fetchhead(tf, line, len)) break;
     told.push_back(at);
     got.emplace_back(line, len);
     std::memset(line, '#', len + 1);
@@ -508,69 +511,69 @@ TEST_F(TextFile, ViewsKeepRawPositions) {
     if (i % 301 != 0 && i > 3) continue;
     SCOPED_TRACE(i);
     ASSERT_EQ(seekpos(tf, told[i]), 0);
-    ASSERT_TRUE(fetchwhole(tf, lb));
+    ASSERT_TRUE(fetchline(tf, lb));
     EXPECT_EQ(std::string(lb.data, lb.len), got[i]);
   }
   // Back to the start, lines read in place again.
   ASSERT_EQ(seekpos(tf, 0), 0);
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "ab\n");
 }
 
-TEST_F(TextFile, ViewsMixWithOtherReads) {
-  // The zero byte that ends a view stands on the next line's first byte
+TEST_F(TextFile, HeadsMixWithOtherReads) {
+  // The zero byte that ends a line handed out in place stands on the next line's first byte
   // until the next call, whichever call that is.
   textfile* tf = open("ab\ncd\nef\ngh\r\nij\nkl\nmn\x1Aop\n");
   char* line;
   std::size_t len;
   char buf[80];
   linebuf lb;
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "ab\n");
   line[len] = 'X';
-  ASSERT_NE(fetchline(tf, buf, sizeof buf), nullptr);
+  ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
   EXPECT_STREQ(buf, "cd\n");
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "ef\n");
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_STREQ(lb.data, "gh\n");
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "ij\n");
   skipline(tf);
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "mn");
   // The Ctrl-Z under the zero byte still stops the file, and a seek past
   // it reads on.
-  EXPECT_FALSE(fetchview(tf, line, len));
+  EXPECT_FALSE(fetchhead(tf, line, len));
   EXPECT_EQ(tellpos(tf), 21);
   ASSERT_EQ(seekpos(tf, 22), 0);
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   EXPECT_EQ(std::string(line, len), "op\n");
-  EXPECT_FALSE(fetchview(tf, line, len));
+  EXPECT_FALSE(fetchhead(tf, line, len));
 }
 
-TEST_F(TextFile, SeekPastViewsNeedsNoRead) {
+TEST_F(TextFile, SeekPastHeadsNeedsNoRead) {
   textfile* tf = open("pattern one\r\npattern two\r\n");
   char* line;
   std::size_t len;
-  ASSERT_TRUE(fetchview(tf, line, len));
+  ASSERT_TRUE(fetchhead(tf, line, len));
   std::int64_t second = tellpos(tf);
   linebuf lb;
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   // What is on disk now is never read: the second line was not handed out
   // in place, so the buffer still holds it as the file did.
   tmp.write("list.txt", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
   ASSERT_EQ(seekpos(tf, second), 0);
-  ASSERT_TRUE(fetchwhole(tf, lb));
+  ASSERT_TRUE(fetchline(tf, lb));
   EXPECT_STREQ(lb.data, "pattern two\n");
 }
 
-TEST_F(TextFile, FailedReadEndsViews) {
+TEST_F(TextFile, FailedReadEndsHeads) {
   textfile* tf = opentext("/proc/self/mem");
   ASSERT_NE(tf, nullptr);
   char* line;
   std::size_t len;
-  EXPECT_FALSE(fetchview(tf, line, len));
+  EXPECT_FALSE(fetchhead(tf, line, len));
   EXPECT_TRUE(readfailed(tf));
   EXPECT_EQ(closetext(tf), 0);
 }

@@ -78,9 +78,9 @@ class reporthittest : public testing::Test {
     outflush();
     return testing::internal::GetCapturedStdout();
   }
-  // Reports h with standard output not counted; returns what it printed.
+  // Reports h; returns what it printed.
   std::string report(const linehit& h, bool& ok, fault& f) {
-    return printed([&] { ok = reporthit(h, true, f); });
+    return printed([&] { ok = reporthit(h, f); });
   }
   std::string path;
 };
@@ -132,13 +132,10 @@ TEST_F(reporthittest, printsthewarning) {
     SCOPED_TRACE(testing::Message() << r.index << " " << r.name << " " << r.lineno);
     bool ok = false;
     fault f;
-    std::uint64_t before = warnings;
     std::string out = report({r.index, r.test, r.lineno, r.name, r.rest, nullptr}, ok, f);
     EXPECT_TRUE(ok);
     EXPECT_EQ(f.code, 0);
     EXPECT_EQ(out, r.expected);
-    // Standard output on the console: nothing is counted.
-    EXPECT_EQ(warnings, before);
   }
 }
 
@@ -286,26 +283,13 @@ TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.device ? "terminal" : "redirected");
     outinit(r.device);
-    reportsink sink(r.device);
+    reportsink sink;
     std::string out = printed([&] {
       sink.heading("L\x1bST.TXT");
       sink.excluded("X\x1b\x9b.EXE");
       sink.unclosed("L\x1bST.TXT");
     });
     EXPECT_EQ(out, r.expected);
-  }
-}
-
-TEST_F(reporthittest, sinkcountswarningsofaredirectedreport) {
-  for (bool ttyout : {false, true}) {
-    SCOPED_TRACE(ttyout ? "on the console" : "redirected");
-    reportsink sink(ttyout);
-    std::uint64_t before = warnings;
-    fault f;
-    bool ok = false;
-    printed([&] { ok = sink.take({0, 1, 1, "DISKFIX.ZIP", "", nullptr}, f); });
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(warnings, before + (ttyout ? 0 : 1));
   }
 }
 

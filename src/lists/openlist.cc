@@ -1,0 +1,8 @@
+// Opening a list file, or saying why it cannot be opened.
+#include "lists/openlist.h"
+
+bool openlist(const char* path, textfile*& stream, fault& f) {
+  stream = opentext(path);
+  if (!stream) return setfault(f, 6, "Can't open %s", path);
+  return true;
+}

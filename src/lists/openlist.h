@@ -1,0 +1,9 @@
+// Opening a list file: the patterns file, an extensions file or a filelist.
+#pragma once
+
+#include "platform/fault.h"
+#include "platform/textfile.h"
+
+/// Opens path as DOS text into stream. Returns false with code 6 "Can't
+/// open %s" (the path as given) when it cannot be opened.
+bool openlist(const char* path, textfile*& stream, fault& f);

@@ -1,0 +1,25 @@
+// The report of a run: the scanner's sink that prints every warning, then
+// makes the break test and, with standard output redirected, counts the
+// warning on the console.
+#pragma once
+
+#include <string_view>
+
+#include "scan/reporthit.h"
+#include "scan/sink.h"
+
+class runreport final : public scansink {
+ public:
+  void heading(std::string_view path) override { report_.heading(path); }
+  void excluded(std::string_view name) override { report_.excluded(name); }
+
+  /// The warning, then the break test: a key pressed during the warning
+  /// or before it ends the run (code 3), and the warning is then not
+  /// counted. Returns false with f set when the run must end.
+  bool take(const linehit& h, fault& f) override;
+
+  void unclosed(std::string_view path) override { report_.unclosed(path); }
+
+ private:
+  reportsink report_;
+};

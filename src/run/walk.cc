@@ -1,0 +1,45 @@
+// The walk over the lists directory.
+#include "run/walk.h"
+
+#include <string>
+
+#include "platform/dirsearch.h"
+#include "platform/paths.h"
+#include "run/endrun.h"
+#include "run/runreport.h"
+#include "scan/scanlist.h"
+
+namespace {
+
+// The directory part of the search path: listdir and a backslash, unless
+// it is empty or already ends with one.
+std::string dirpart(const std::string& listdir) {
+  if (listdir.empty() || listdir.back() == '\\') return listdir;
+  return listdir + "\\";
+}
+
+bool skipped(const std::string& path, const settings& s) {
+  return cmpnocase(path.c_str(), s.patfile.c_str()) == 0 ||
+         (!s.extfile.empty() && cmpnocase(path.c_str(), s.extfile.c_str()) == 0);
+}
+
+}  // namespace
+
+bool walk(const settings& s, fault& f) {
+  std::string dir = dirpart(s.listdir);
+  std::string search = dir + "*.*";
+  scanconf conf{s.level, s.verbose};
+  runreport report;
+  dirfind e;
+  int got = firstfile(search.c_str(), e);
+  // A directory that cannot be read is a failure, never an empty walk.
+  if (got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
+  std::string path;
+  for (; got == 0; got = nextfile(e)) {
+    path.assign(dir).append(e.name);
+    if (skipped(path, s)) continue;
+    if (!scanlist(path.c_str(), conf, report, f)) return false;
+    if (!chkbreak(f)) return false;
+  }
+  return true;
+}
