@@ -3,15 +3,16 @@
 # README prints them: every sh block of its "Reading a long report" and
 # "Scripting" sections, in order, with /srv/ moved into a scratch folder,
 # the built trellox first on the PATH and a mail command that keeps what
-# it is given.
+# it is given. The manual page must print the same recipes.
 #
-#   recipes.sh TRELLOX README EXAMPLES
+#   recipes.sh TRELLOX README MANPAGE EXAMPLES
 set -u
 trellox=$1
 readme=$2
-examples=$3
+manpage=$3
+examples=$4
 
-for tool in iconv less script setsid find; do
+for tool in iconv less script setsid find groff; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
@@ -32,6 +33,15 @@ for n in 1 2 3 4 5 6; do
   [ -f "$work/blocks/$n" ] || fail "the README has no recipe $n"
   sed -i "s|/srv/|$srv/|g" "$work/blocks/$n"
 done
+# The manual page as it reads, without its indents: every line of every
+# recipe is in it.
+groff -man -Tascii -P-cbou "$manpage" 2>/dev/null | sed 's/^ *//' >"$work/manpage.txt"
+for n in "$work"/blocks/*; do
+  sed "s|$srv/|/srv/|g; s/^ *//" "$n" | while IFS= read -r line; do
+    grep -qxF -- "$line" "$work/manpage.txt" || { echo "FAILED: the manual page lacks: $line"; exit 1; }
+  done || exit 1
+done
+
 recipe() {  # number, a text the recipe must hold
   grep -qF -- "$2" "$work/blocks/$1" || fail "recipe $1 is not the one for '$2': $(head -n 1 "$work/blocks/$1")"
   echo "$work/blocks/$1"
