@@ -1,12 +1,14 @@
-// Directory search for a DOS wildcard pattern: the directory is read whole
-// at the first call, its plain files are sorted by name, and the search
-// hands them out one by one. Nothing found is ever opened, so a FIFO in the
-// directory cannot make the walk hang.
+// Directory search for a DOS wildcard pattern: the directory is found and
+// opened once and read whole at the first call, its plain files are sorted
+// by name, and the search hands them out one by one. Nothing found is ever
+// opened here, so a FIFO in the directory cannot make the walk hang.
 #include "platform/dirsearch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,10 +34,16 @@ bool plainfile(int dirfd, const char* name) {
 
 }  // namespace
 
+dirfind::~dirfind() {
+  if (dir >= 0) ::close(dir);
+}
+
 int firstfile(const char* pattern, dirfind& e) {
   e.names.clear();
   e.next = 0;
   e.name.clear();
+  if (e.dir >= 0) ::close(e.dir);
+  e.dir = -1;
 
   std::size_t len = std::strlen(pattern);
   std::size_t cut = len >= 2 && pattern[1] == ':' ? 2 : 0;
@@ -45,8 +53,14 @@ int firstfile(const char* pattern, dirfind& e) {
   std::string dir = resolvepath(std::string(pattern, cut).c_str());
   std::string wild(pattern + cut);
 
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return -2;
+  e.dir = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (e.dir < 0) return -2;
+  int listfd = ::dup(e.dir);
+  DIR* d = listfd >= 0 ? ::fdopendir(listfd) : nullptr;
+  if (!d) {
+    if (listfd >= 0) ::close(listfd);
+    return -2;
+  }
   while (const dirent* ent = ::readdir(d)) {
     if (ent->d_name[0] == '.' || !wanted(wild, ent->d_name)) continue;
     if (plainfile(::dirfd(d), ent->d_name)) e.names.emplace_back(ent->d_name);

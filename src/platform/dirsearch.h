@@ -8,16 +8,24 @@
 #include <string>
 #include <vector>
 
-/// The state of one search. name holds the current entry's name.
+/// The state of one search. name holds the current entry's name; dir is the
+/// directory searched, open until the next search or the end of e, so that
+/// its entries are opened inside it by their exact names (opentextat).
 struct dirfind {
   std::vector<std::string> names;
   std::size_t next = 0;
   std::string name;
+  int dir = -1;
+  dirfind() = default;
+  dirfind(const dirfind&) = delete;
+  dirfind& operator=(const dirfind&) = delete;
+  ~dirfind();
 };
 
 /// Starts a search for pattern, a DOS path whose last component is a
-/// wildcard such as "LISTS\\*.*". Returns 0 with the first entry in e.name,
-/// -1 when no file matches, -2 when the directory cannot be opened.
+/// wildcard such as "LISTS\\*.*"; the directory is found once, by the path
+/// rules. Returns 0 with the first entry in e.name, -1 when no file
+/// matches, -2 when the directory cannot be opened.
 int firstfile(const char* pattern, dirfind& e);
 
 /// Gives the next entry in e.name: 0, or -1 when none is left.

@@ -1,21 +1,28 @@
 // The keyboard is standard input. A terminal there is switched to no-echo,
 // non-canonical input for the run, so that a single key press is seen at
-// once and not shown; its settings are put back at every exit, the
-// interrupt keys included. A pipe or a file there gives its bytes as keys,
-// and once it is at its end no key will ever come, so nothing waits for one.
+// once and not shown; its settings are put back at every way out, every
+// signal that ends the process included, and while the process is stopped.
+// A pipe or a file there gives its bytes as keys, and once it is at its end
+// no key will ever come, so nothing waits for one.
 #include "platform/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 namespace {
 
-bool rawmode = false;  // the terminal's settings were changed and saved
+// The terminal's settings were saved and raw mode set; cleared once they
+// are put back for good.
+volatile sig_atomic_t rawmode = false;
 struct termios saved;
+struct termios raw;
 int held = -1;           // a byte read ahead by keypending
 bool ended = false;      // standard input is at its end, closed or failed
 long long lastlook = 0;  // when a terminal was last asked for a key, in ms
@@ -36,20 +43,21 @@ constexpr long long lookgap = 10;
 
 // Puts the terminal back. Safe inside a signal handler. SIGTTOU is held off
 // so that a run moved to the background can still put the terminal back.
-void restoreterm() {
-  if (!rawmode) return;
+void setterm(const struct termios& t) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGTTOU);
   sigprocmask(SIG_BLOCK, &block, &old);
-  tcsetattr(0, TCSANOW, &saved);
+  tcsetattr(0, TCSANOW, &t);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// The interrupt and termination signals still end the process at once, as
-// their default would, but with the terminal as it was found.
-void onsignal(int sig) {
-  restoreterm();
+void restoreterm() {
+  if (rawmode) setterm(saved);
+}
+
+// Lets the default action of sig happen now: the process ends, or stops.
+void takedefault(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -58,16 +66,58 @@ void onsignal(int sig) {
   raise(sig);
 }
 
+void catchsignal(int sig, void (*handler)(int));
+
+// Every signal whose default ends the process still ends it at once, as
+// that default would, but with the terminal as it was found. A broken
+// report pipe so ends the run quietly, as it ends other programs.
+void onsignal(int sig) {
+  restoreterm();
+  takedefault(sig);
+}
+
+// A stop from the keyboard or from the background puts the terminal back
+// while the process is stopped; once it goes on, SIGCONT sets raw mode again.
+void onstop(int sig) {
+  int keep = errno;
+  restoreterm();
+  takedefault(sig);
+  catchsignal(sig, onstop);
+  errno = keep;
+}
+
+// Raw mode again when the process goes on in the foreground; a run sent on
+// into the background leaves the terminal to the shell.
+void oncontinue(int) {
+  int keep = errno;
+  if (rawmode && tcgetpgrp(0) == getpgrp()) setterm(raw);
+  errno = keep;
+}
+
+void catchsignal(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
 void catchsignals() {
-  static const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int sig : sigs) {
+  static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGXFSZ,
+                               SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+  static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+  // A signal the process was started with ignored stays ignored.
+  auto ignored = [](int sig) {
     struct sigaction now;
-    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
-    struct sigaction sa {};
-    sa.sa_handler = onsignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
+    return sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN;
+  };
+  for (int sig : ending) {
+    if (!ignored(sig)) catchsignal(sig, onsignal);
   }
+  for (int sig : stopping) {
+    if (!ignored(sig)) catchsignal(sig, onstop);
+  }
+  catchsignal(SIGCONT, oncontinue);
 }
 
 }  // namespace
@@ -79,7 +129,7 @@ void kbdinit() {
   // A run in the background leaves the terminal alone: changing it would
   // stop the process.
   if (!isatty(0) || tcgetpgrp(0) != getpgrp() || tcgetattr(0, &saved) != 0) return;
-  struct termios raw = saved;
+  raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -88,21 +138,24 @@ void kbdinit() {
   if (tcsetattr(0, TCSANOW, &raw) != 0) rawmode = false;
 }
 
-void kbdrestore() { restoreterm(); }
+void kbdrestore() {
+  restoreterm();
+  rawmode = false;
+}
 
-bool keypending() {
+bool keypending(bool now) {
   if (held >= 0) return true;
   if (ended) return false;
-  long long now = 0;
-  if (rawmode) {
-    now = nowms();
-    if (now - lastlook < lookgap) return false;
+  long long at = 0;
+  if (rawmode && !now) {
+    at = nowms();
+    if (at - lastlook < lookgap) return false;
   }
   struct pollfd p {};
   p.fd = 0;
   p.events = POLLIN;
   if (poll(&p, 1, 0) <= 0) {
-    lastlook = now;  // only a look that found nothing makes the next one wait
+    lastlook = at;  // only a look that found nothing makes the next one wait
     return false;
   }
   if (!(p.revents & POLLIN)) {
@@ -118,6 +171,36 @@ bool keypending() {
   }
   if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
   return false;
+}
+
+void flushkeys() {
+  held = -1;
+  if (ended) return;
+  if (rawmode) {
+    tcflush(0, TCIFLUSH);
+    return;
+  }
+  // Only the bytes waiting now, as many as the input says it holds, or one
+  // buffer where it cannot tell (the zero device): an input that never runs
+  // dry cannot keep the discard going.
+  char buf[4096];
+  int waiting = 0;
+  std::size_t left =
+      ioctl(0, FIONREAD, &waiting) == 0 ? static_cast<std::size_t>(waiting) : sizeof buf;
+  while (left > 0) {
+    struct pollfd p {};
+    p.fd = 0;
+    p.events = POLLIN;
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    ssize_t got = read(0, buf, left < sizeof buf ? left : sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    if (got <= 0) {
+      ended = true;
+      return;
+    }
+    left -= static_cast<std::size_t>(got);
+  }
 }
 
 int readkey() {
@@ -144,8 +227,8 @@ int readkey() {
   return -1;
 }
 
-bool keybreak() {
-  if (!keypending()) return false;
-  while (keypending()) readkey();
+bool keybreak(bool now) {
+  if (!keypending(now)) return false;
+  flushkeys();
   return true;
 }

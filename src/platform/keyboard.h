@@ -1,6 +1,7 @@
 // The keyboard: standard input. A terminal is put in no-echo, non-canonical
-// mode for the run and restored at every exit, Ctrl-C included (the process
-// still ends at once). Otherwise every byte waiting on standard input is a
+// mode for the run and restored at every way out, every signal that ends
+// the process included (it still ends at once), and while the process is
+// stopped; raw mode comes back when it goes on. Otherwise every byte waiting on standard input is a
 // key, and at its end no key is pending and readkey returns at once, so a
 // pause can never hang.
 #pragma once
@@ -11,13 +12,18 @@ void kbdinit();
 /// Puts a terminal on standard input back as it was found.
 void kbdrestore();
 
-/// True when a key is waiting; never waits.
-bool keypending();
+/// True when a key is waiting; never waits. A terminal is asked at most
+/// every 10 ms, unless now is set: then it is asked at once.
+bool keypending(bool now = false);
+
+/// Throws away the keys typed so far: on a terminal everything typed ahead,
+/// otherwise the bytes waiting at this moment, never more.
+void flushkeys();
 
 /// Waits for one key and returns it without echo; -1 at once when standard
 /// input is at its end or closed.
 int readkey();
 
-/// True when a key is pending; the keys then waiting are read and thrown
-/// away. Never waits.
-bool keybreak();
+/// True when a key is pending (asked as keypending asks); the keys typed so
+/// far are then thrown away as flushkeys does. Never waits.
+bool keybreak(bool now = false);

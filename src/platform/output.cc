@@ -6,6 +6,9 @@
 #include "platform/output.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -53,11 +56,20 @@ constexpr showtable shown(false);     // any character device
 constexpr showtable shownutf8(true);  // a terminal whose character set is UTF-8
 const showtable* showing = &shown;
 
-// Writes all n bytes, going on after a partial write or an interrupt.
+// Writes all n bytes, going on after a partial write or an interrupt. A
+// descriptor left non-blocking (a slow pipe) is waited for: it is full for
+// now, not failed.
 bool writeall(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t done = ::write(fd, p, n);
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd w {};
+      w.fd = fd;
+      w.events = POLLOUT;
+      if (::poll(&w, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
     if (done <= 0) return false;
     p += done;
     n -= static_cast<std::size_t>(done);
@@ -169,7 +181,24 @@ void endcall() {
   if (device) flushout();
 }
 
+bool isopen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+// Opens path with flags onto fd, the lowest descriptor not open.
+void takefd(int fd, const char* path, int flags) {
+  int got = ::open(path, flags);
+  if (got >= 0 && got != fd) ::close(got);
+}
+
 }  // namespace
+
+void openstd() {
+  // Opened in order, each takes the lowest free descriptor: the one closed.
+  if (!isopen(0)) takefd(0, "/dev/null", O_RDONLY);
+  // A directory opened for reading: every write to it fails, and it is no
+  // character device, so the run goes on as with standard output closed.
+  if (!isopen(1)) takefd(1, "/", O_RDONLY | O_DIRECTORY);
+  if (!isopen(2)) takefd(2, "/dev/null", O_WRONLY);
+}
 
 void outinit(bool isdev, bool utf8) {
   device = isdev;

@@ -6,6 +6,13 @@
 
 #include <cstddef>
 
+/// Makes sure descriptors 0, 1 and 2 are open before any file is opened,
+/// so that no file ever becomes one of them: a closed standard input or
+/// standard error is opened on the null device, a closed standard output
+/// is taken by a descriptor that cannot be written (not a device), so the
+/// report's writes fail as on a full disk.
+void openstd();
+
 /// Sets up standard output: device says whether it is a character device,
 /// utf8 whether it is a terminal whose character set is UTF-8. On a device,
 /// bytes from files given to outfrom are shown visibly.

@@ -388,14 +388,20 @@ linebuf::~linebuf() { std::free(data); }
 
 textfile* opentext(const char* path) {
   std::string real = resolvepath(path);
+  return opentextat(AT_FDCWD, real.c_str());
+}
+
+textfile* opentextat(int dir, const char* name) {
+  // Opened without waiting and checked before anything is read: a FIFO, a
+  // device or a socket could block the open or never end.
   int fd;
   do {
-    fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
   struct stat st;
   char* buf = nullptr;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0 ||
       !(buf = static_cast<char*>(std::malloc(bufsize + slack)))) {
     ::close(fd);
     return nullptr;

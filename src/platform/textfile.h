@@ -19,8 +19,14 @@ struct linebuf {
 };
 
 /// Opens path (a DOS path, resolved as paths.h says) for reading as DOS text.
-/// Returns nullptr when it cannot be opened or is a directory.
+/// Returns nullptr when it cannot be opened or is not a regular file (or a
+/// link to one), without waiting on a FIFO or a device.
 textfile* opentext(const char* path);
+
+/// Opens name, an entry of the open directory dir (dirfind::dir), as
+/// opentext opens a path: by its exact name, so that a "\\" or "X:" in it
+/// is an ordinary byte of the name, never a path.
+textfile* opentextat(int dir, const char* name);
 
 /// Reads a piece of a line: the bytes up to and including the next line
 /// feed, at most n - 1 of them, then stores a zero byte. NUL bytes are

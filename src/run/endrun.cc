@@ -80,13 +80,14 @@ void endrun(const fault& f) { finish(f.code, f.text.c_str()); }
 
 void waitkey() {
   if (!ttyout) return;
-  while (keypending()) readkey();
+  // Only a key pressed after the prompt ends the pause.
+  flushkeys();
   conprint("Hit a key to continue ...");
   readkey();
   outwrite("\n", 1);
 }
 
-bool chkbreak(fault& f) {
-  if (!keybreak()) return true;
+bool chkbreak(fault& f, bool now) {
+  if (!keybreak(now)) return true;
   return setfault(f, 3, "BREAK");
 }

@@ -28,6 +28,7 @@ extern std::uint64_t warnings;
 /// is a character device; returns at once otherwise, or when no key can come.
 void waitkey();
 
-/// The break test: true when no key is pending. Otherwise the pending keys
-/// are thrown away, and it returns false with f set to code 3 "BREAK".
-bool chkbreak(fault& f);
+/// The break test: true when no key is pending. Otherwise the keys typed so
+/// far are thrown away, and it returns false with f set to code 3 "BREAK".
+/// With now set the keyboard is asked at once, however recently it was.
+bool chkbreak(fault& f, bool now = false);

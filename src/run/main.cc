@@ -15,6 +15,7 @@
 #include "scan/scanlist.h"
 
 int main(int argc, char** argv) {
+  openstd();
   ttyout = isdevice(1);
   outinit(ttyout, utf8terminal(1));
   kbdinit();

@@ -35,11 +35,15 @@ bool walk(const settings& s, fault& f) {
   // A directory that cannot be read is a failure, never an empty walk.
   if (got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
   std::string path;
+  bool scanned = false;
   for (; got == 0; got = nextfile(e)) {
     path.assign(dir).append(e.name);
     if (skipped(path, s)) continue;
-    if (!scanlist(path.c_str(), conf, report, f)) return false;
+    if (!scanlist(path.c_str(), conf, report, f, &e)) return false;
     if (!chkbreak(f)) return false;
+    scanned = true;
   }
-  return true;
+  // The break test after the last filelist asks the keyboard itself: a key
+  // pressed in the last moments of the scan is not lost.
+  return !scanned || chkbreak(f, true);
 }

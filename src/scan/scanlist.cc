@@ -241,12 +241,13 @@ void readyscan() {
   forgetlines();
 }
 
-bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f) {
+bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
+              const dirfind* entry) {
   // The heading stands even when the filelist cannot be opened.
   sink.heading(path);
 
   textfile* tf = nullptr;
-  if (!openlist(path, tf, f)) return false;
+  if (!openlist(path, tf, f, entry)) return false;
 
   // A failed read ends the filelist as its end would.
   std::int64_t lineno = 0;

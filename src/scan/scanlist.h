@@ -3,6 +3,7 @@
 // left out for their extension, to a sink.
 #pragma once
 
+#include "platform/dirsearch.h"
 #include "platform/fault.h"
 #include "scan/sink.h"
 
@@ -17,7 +18,9 @@ struct scanconf {
 /// table. Called after every load, before the first scan.
 void readyscan();
 
-/// Scans the filelist at path, handing sink its heading first. Returns
-/// false with f set when the run must end: the file cannot be opened
-/// (code 6), or the sink says so.
-bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f);
+/// Scans the filelist at path, handing sink its heading first; with entry
+/// set, its current entry, opened inside the directory searched, path only
+/// naming it. Returns false with f set when the run must end: the file
+/// cannot be opened (code 6), or the sink says so.
+bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
+              const dirfind* entry = nullptr);

@@ -257,6 +257,41 @@ TEST(faults, oddentriesinlistsdir) {
   EXPECT_EQ(res.out, bannerout() + dos(want) + endout());
 }
 
+TEST(faults, entrynamestakenastheyare) {
+  // An entry of the lists directory is opened inside it by its exact name:
+  // a backslash or a drive in a Linux file name is a byte of the name, and
+  // never leads to a file elsewhere. The heading shows the path as built.
+  tempdir d;
+  std::string dosdir = d.path;
+  for (char& c : dosdir) c = c == '/' ? '\\' : c;
+  const std::string drive = "C:" + dosdir + "\\secret\\s.txt";
+  d.put("secret/s.txt", "SCAN87.ZIP elsewhere\r\n");
+  d.put("up.txt", "SCAN87.ZIP elsewhere\r\n");
+  d.put(drive, "SCAN87.ZIP drive\r\n");
+  d.put("a\\b.txt", "SCAN87.ZIP backslash\r\n");
+  d.put("lists/x\\..\\..\\up.txt", "SCAN87.ZIP dots\r\n");
+  d.put("lists/x/inner.txt", "");
+  struct row {
+    std::vector<std::string> args;
+    std::string want;  // after the banner, before the END block
+  } rows[] = {
+      {{"-Ftrelx.dat"},
+       heading(drive) + warning("SCAN87.ZIP", 1, "drive\n") + heading("a\\b.txt") +
+           warning("SCAN87.ZIP", 1, "backslash\n") + heading("up.txt") +
+           warning("SCAN87.ZIP", 1, "elsewhere\n") + summary(3)},
+      {{"-Dlists", "-Ftrelx.dat"},
+       heading("LISTS\\x\\..\\..\\up.txt") + warning("SCAN87.ZIP", 1, "dots\n") + summary(1)},
+  };
+  d.put("trelx.dat", patterns);
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.args.front());
+    runresult res = runtrellox(r.args, d.path);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    EXPECT_EQ(res.out, bannerout() + dos(r.want) + endout());
+  }
+}
+
 TEST(faults, pauseatendofinput) {
   // Standard output on the null device runs as on a terminal, so an error
   // pauses for a key; with standard input at its end no key can come, and
@@ -267,6 +302,33 @@ TEST(faults, pauseatendofinput) {
     runresult res = runtrellox({}, d.path, in, outto::devnull);
     EXPECT_EQ(res.status, 6);
     EXPECT_EQ(res.err, dos("\n\nERROR :\nCan't open TRELX.DAT\n"));
+  }
+}
+
+TEST(faults, endlessinput) {
+  // Standard input that never runs dry: the break test after a warning and
+  // the pause after an error each take what is waiting, and the run ends.
+  struct row {
+    const char* name;
+    infrom from;
+    outto where;
+    bool pats;
+    int status;
+    const char* message;
+  } rows[] = {
+      {"zero device, warning", infrom::zero, outto::file, true, 3, "BREAK"},
+      {"endless pipe, warning", infrom::endless, outto::file, true, 3, "BREAK"},
+      {"zero device, pause", infrom::zero, outto::devnull, false, 6, "Can't open TRELX.DAT"},
+      {"endless pipe, pause", infrom::endless, outto::devnull, false, 6, "Can't open TRELX.DAT"},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tempdir d;
+    if (r.pats) d.put("TRELX.DAT", patterns);
+    d.put("A.TXT", "SCAN87.ZIP 1 x\r\nSCAN87.ARJ 2 y\r\n");
+    runresult res = runtrellox({}, d.path, "", r.where, r.from);
+    EXPECT_EQ(res.status, r.status);
+    EXPECT_EQ(res.err, dos(std::string("\n\nERROR :\n") + r.message + "\n"));
   }
 }
 

@@ -6,8 +6,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -85,38 +89,114 @@ std::string tempdir::get(const std::string& name) const { return readall(path + 
 
 namespace {
 
+// Sets standard input up in the child as from says; for endless, writer
+// receives the process that writes into the pipe.
+void setinput(infrom from, const std::string& in, const std::string& inpath, int& writer) {
+  if (from == infrom::closed) {
+    close(0);
+    return;
+  }
+  if (from == infrom::endless) {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(126);
+    writer = fork();
+    if (writer == 0) {
+      close(fds[0]);
+      std::string lots;
+      for (int i = 0; i < 2048; ++i) lots += "y\n";
+      while (write(fds[1], lots.data(), lots.size()) > 0) {
+      }
+      _exit(0);
+    }
+    dup2(fds[0], 0);
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  const char* name = from == infrom::zero ? "/dev/zero" : in.empty() ? "/dev/null" : inpath.c_str();
+  int fd = open(name, O_RDONLY);
+  dup2(fd, 0);
+  if (fd > 0) close(fd);
+}
+
+// Waits until the pipe at fd is full or the child has ended, then reads it
+// to its end.
+std::string readslowly(int fd, int pid) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int size = fcntl(fd, F_GETPIPE_SZ);
+  for (;;) {
+    int queued = 0;
+    ioctl(fd, FIONREAD, &queued);
+    siginfo_t info{};
+    if (queued >= size || std::chrono::steady_clock::now() > end) break;
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string out;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
+  return out;
+}
+
 runresult runchild(const std::string& bin, const std::vector<std::string>& args,
                    const std::string& cwd, const std::string& in, outto where, long* peakkb,
-                   int seconds) {
+                   int seconds, infrom from = infrom::bytes) {
   tempdir io;
   io.put("stdin", in);
   std::string outpath = io.path + "/stdout", errpath = io.path + "/stderr";
   auto argv = argvof(bin, args);
+  int slow[2] = {-1, -1};
+  if (where == outto::slowpipe) {
+    if (pipe(slow) != 0) return {};
+    fcntl(slow[1], F_SETFL, O_NONBLOCK);
+  }
   int pid = fork();
   if (pid == 0) {
     setsid();
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    int fd = open(in.empty() ? "/dev/null" : (io.path + "/stdin").c_str(), O_RDONLY);
-    dup2(fd, 0);
     const char* outname = where == outto::devnull   ? "/dev/null"
                           : where == outto::devfull ? "/dev/full"
                                                     : outpath.c_str();
-    fd = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     if (fd > 2) close(fd);
     if (where == outto::closed) {
       close(1);
+    } else if (where == outto::slowpipe) {
+      dup2(slow[1], 1);
+      close(slow[0]);
+      close(slow[1]);
     } else {
       fd = open(outname, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);
       if (fd > 2) close(fd);
     }
-    execv(bin.c_str(), argv.data());
-    _exit(127);
+    int writer = -1;
+    setinput(from, in, io.path + "/stdin", writer);
+    if (writer < 0) execv(bin.c_str(), argv.data());
+    // With a writer beside it, the run is a child of its own, so that the
+    // writer can be ended with it.
+    int run = fork();
+    if (run == 0) {
+      execv(bin.c_str(), argv.data());
+      _exit(127);
+    }
+    int raw = 0;
+    waitpid(run, &raw, 0);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    if (WIFSIGNALED(raw)) _exit(128 + WTERMSIG(raw));
+    _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 127);
   }
   runresult r;
+  if (where == outto::slowpipe) {
+    close(slow[1]);
+    r.out = readslowly(slow[0], pid);
+    close(slow[0]);
+  }
   r.status = waitchild(pid, seconds, peakkb);
-  r.out = readall(outpath);
+  if (where != outto::slowpipe) r.out = readall(outpath);
   r.err = readall(errpath);
   return r;
 }
@@ -124,13 +204,13 @@ runresult runchild(const std::string& bin, const std::vector<std::string>& args,
 }  // namespace
 
 runresult runbin(const std::string& bin, const std::vector<std::string>& args,
-                 const std::string& cwd, const std::string& in, outto where) {
-  return runchild(bin, args, cwd, in, where, nullptr, 60);
+                 const std::string& cwd, const std::string& in, outto where, infrom from) {
+  return runchild(bin, args, cwd, in, where, nullptr, 60, from);
 }
 
 runresult runtrellox(const std::vector<std::string>& args, const std::string& cwd,
-                     const std::string& in, outto where) {
-  return runbin(TRELLOX_BINARY, args, cwd, in, where);
+                     const std::string& in, outto where, infrom from) {
+  return runbin(TRELLOX_BINARY, args, cwd, in, where, from);
 }
 
 runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
@@ -141,21 +221,94 @@ runresult runpeak(const std::string& bin, const std::vector<std::string>& args,
 const std::vector<std::string> ptyenv = {"TERM=xterm", "LC_ALL=C"};
 
 ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, bool tofile,
-               const std::vector<std::string>& env) {
-  if (tofile) outfile = cwd + "/.report";
+               const std::vector<std::string>& env)
+    : ptyrun(args, cwd, ptyopts{tofile ? ptyout::file : ptyout::terminal, false, 0, false, env}) {}
+
+namespace {
+
+// In the child of forkpty: standard output and error as opts say.
+void setoutput(const ptyopts& opts, const std::string& outfile) {
+  if (opts.out == ptyout::file) {
+    int fd = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    if (fd > 1) close(fd);
+  } else if (opts.out == ptyout::closed) {
+    close(1);
+  } else if (opts.out == ptyout::brokenpipe) {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(126);
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+  }
+  if (opts.closeerr) close(2);
+}
+
+// In the child of forkpty, as a shell starts a job: the run in a process
+// group of its own that holds the terminal; this process waits for it and
+// ends as it ended.
+void startjob(char* const* argv, char* const* envp) {
+  int run = fork();
+  if (run == 0) {
+    setpgid(0, 0);
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    tcsetpgrp(0, getpid());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  int raw = 0;
+  while (waitpid(run, &raw, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(raw)) _exit(128 + WTERMSIG(raw));
+  _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 127);
+}
+
+// The first fields of /proc/pid/syscall: the call the process is blocked
+// in and its first argument; empty when it runs or has ended.
+std::string blockedin(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call, first;
+  if (!(f >> call >> first)) return "";
+  return call + " " + first;
+}
+
+// The state letter of /proc/pid/stat, or 0 when the process has ended.
+char stateof(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto at = text.rfind(") ");
+  if (at == std::string::npos || at + 2 >= text.size()) return 0;
+  char state = text[at + 2];
+  return state == 'Z' || state == 'X' ? 0 : state;
+}
+
+}  // namespace
+
+ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, const ptyopts& opts)
+    : job(opts.job) {
+  if (opts.out == ptyout::file) outfile = cwd + "/.report";
   std::string bin = TRELLOX_BINARY;
   auto argv = argvof(bin, args);
   std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (auto& e : opts.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   struct winsize ws = {24, 80, 0, 0};
   pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (tofile) {
-      int fd = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    if (opts.filelimit > 0) {
+      struct rlimit most = {static_cast<rlim_t>(opts.filelimit),
+                            static_cast<rlim_t>(opts.filelimit)};
+      setrlimit(RLIMIT_FSIZE, &most);
     }
+    setoutput(opts, outfile);
+    if (opts.job) startjob(argv.data(), envp.data());
     execve(bin.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -164,10 +317,76 @@ ptyrun::ptyrun(const std::vector<std::string>& args, const std::string& cwd, boo
 
 ptyrun::~ptyrun() {
   if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (job && runpid() != pid) kill(-runpid(), SIGKILL);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
   if (master >= 0) close(master);
+}
+
+int ptyrun::runpid() const {
+  if (!job) return pid;
+  int group = tcgetpgrp(master);
+  return group > 0 ? group : pid;
+}
+
+void ptyrun::drain() {
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) screen.append(buf, n);
+}
+
+template <typename test>
+bool ptyrun::until(test&& done, int seconds, bool reading) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (reading) drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool ptyrun::waitsforkey(int seconds) {
+  std::string want = std::to_string(SYS_read) + " 0x0";
+  return until([&] { return blockedin(runpid()) == want || stateof(runpid()) == 0; }, seconds,
+               true) &&
+         stateof(runpid()) != 0;
+}
+
+bool ptyrun::waitsinwrite(int seconds) {
+  std::string want = std::to_string(SYS_write) + " 0x1";
+  return until([&] { return blockedin(runpid()) == want; }, seconds, false);
+}
+
+bool ptyrun::waitstopped(int seconds) {
+  return until([&] { return stateof(runpid()) == 'T'; }, seconds, true);
+}
+
+bool ptyrun::waitmode(bool raw, int seconds) {
+  return until(
+      [&] {
+        termios t{};
+        if (tcgetattr(master, &t) != 0) return false;
+        tcflag_t modes = t.c_lflag & (ECHO | ICANON);
+        return raw ? modes == 0 : modes == (ECHO | ICANON);
+      },
+      seconds, true);
+}
+
+bool ptyrun::waittyped(int seconds) {
+  const char* name = ptsname(master);
+  if (!name) return false;
+  int slave = open(name, O_RDWR | O_NOCTTY);
+  if (slave < 0) return false;
+  bool got = until(
+      [&] {
+        int queued = 0;
+        return ioctl(slave, FIONREAD, &queued) == 0 && queued > 0;
+      },
+      seconds, false);
+  close(slave);
+  return got;
 }
 
 bool ptyrun::waitfor(const std::string& text, int seconds, std::size_t from) {

@@ -56,6 +56,40 @@ TEST(commandline, notanoption) {
   }
 }
 
+TEST(options, listfilesmustberegular) {
+  // The patterns and extensions files are regular files or links to one;
+  // anything else is refused at once, never read or waited on.
+  struct row {
+    std::vector<std::string> args;
+    const char* message;  // empty: the run goes on
+  } rows[] = {
+      {{"-Ffifo"}, "Can't open FIFO"},
+      {{"-Efifo"}, "Can't open fifo"},
+      {{"-F/dev/zero"}, "Can't open /DEV/ZERO"},
+      {{"-E/dev/zero"}, "Can't open /dev/zero"},
+      {{"-Fsub"}, "Can't open SUB"},
+      {{"-Esub"}, "Can't open sub"},
+      {{"-Flink.dat", "-Elink.dat"}, ""},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.args.front());
+    tempdir d;
+    d.put("TRELX.DAT", patterns);
+    ASSERT_EQ(mkfifo((d.path + "/fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(d.path + "/sub");
+    std::filesystem::create_symlink("TRELX.DAT", d.path + "/link.dat");
+    runresult res = runtrellox(r.args, d.path);
+    if (*r.message) {
+      EXPECT_EQ(res.status, 6);
+      EXPECT_EQ(res.err, dos(std::string("\n\nERROR :\n") + r.message + "\n"));
+    } else {
+      EXPECT_EQ(res.status, 0);
+      EXPECT_EQ(res.err, "");
+    }
+    EXPECT_TRUE(res.out.ends_with(endout()));
+  }
+}
+
 TEST(walk, orderandskips) {
   struct row {
     std::vector<std::string> args;
@@ -149,6 +183,66 @@ TEST(endofrun, unwritablereport) {
   }
 }
 
+TEST(start, closedstandarddescriptors) {
+  // No file the run opens takes the place of a closed standard descriptor:
+  // the patterns file is not read as the keyboard, and neither the report
+  // nor the error block reaches the terminal through its console.
+  const std::string list = "SCAN87.ZIP \x1b]0;renamed\x07\r\nSCAN87.ARJ 2\r\n";
+  {
+    // A pattern's line read back from a patterns file larger than the
+    // reader's buffer moves the file's offset to bytes that are still
+    // unread.
+    SCOPED_TRACE("standard input closed");
+    tempdir d;
+    std::string big = patterns;
+    while (big.size() < (1 << 20)) big += "; a comment line to make the file large\r\n";
+    d.put("TRELX.DAT", big);
+    d.put("list.txt", list);
+    runresult res = runtrellox({}, d.path, "", outto::file, infrom::closed);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    EXPECT_TRUE(has(res.out, dos("2 warnings sent\n"))) << res.out;
+  }
+  struct row {
+    const char* name;
+    ptyopts opts;
+    bool patterns;
+    int status;
+    const char* unseen;  // never on the terminal
+  } rows[] = {
+      {"standard output closed", {ptyout::closed}, true, 5, "FILELIST"},
+      {"standard error closed", {ptyout::file, true}, false, 6, "Can't open"},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tempdir d;
+    if (r.patterns) d.put("TRELX.DAT", patterns);
+    d.put("list.txt", list);
+    ptyrun p({}, d.path, r.opts);
+    EXPECT_EQ(p.wait(), r.status) << p.screen;
+    EXPECT_FALSE(has(p.screen, r.unseen)) << p.screen;
+    EXPECT_FALSE(has(p.screen, "\x1b]0;")) << p.screen;
+  }
+}
+
+TEST(endofrun, nonblockingreport) {
+  // A non-blocking pipe that is full is waited for: the report, far larger
+  // than the pipe, arrives whole, as it is written to a file.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  std::string list;
+  for (int i = 0; i < 5000; ++i) list += "SCAN87.ZIP " + std::to_string(i) + " x\r\n";
+  d.put("list.txt", list);
+  runresult file = runtrellox({}, d.path);
+  ASSERT_EQ(file.status, 0);
+  ASSERT_GT(file.out.size(), 4u << 16);
+  runresult slow = runtrellox({}, d.path, "", outto::slowpipe);
+  EXPECT_EQ(slow.status, 0);
+  EXPECT_EQ(slow.err, "");
+  EXPECT_EQ(slow.out.size(), file.out.size());
+  EXPECT_TRUE(slow.out == file.out);
+}
+
 TEST(endofrun, devnullrunsasadevice) {
   // The null device is a character device: nothing is counted, so no
   // warnings line, and the run ends normally.
@@ -216,8 +310,7 @@ TEST(console, errorontheterminalpausesforakey) {
   tempdir d;  // no patterns file: the run ends with code 6
   ptyrun p({}, d.path, false);
   ASSERT_TRUE(p.waitfor("Hit a key to continue ...")) << p.screen;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(waitpid(p.pid, nullptr, WNOHANG), 0) << "the pause did not wait";
+  EXPECT_TRUE(p.waitsforkey()) << "the pause did not wait";
   p.type("k");
   EXPECT_EQ(p.wait(), 6);
   EXPECT_TRUE(has(p.screen, "Can't open TRELX.DAT")) << p.screen;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +34,20 @@ termios freshsettings() {
     close(master);
   }
   return t;
+}
+
+// Checks that the terminal of p has the settings it was made with.
+void expectfresh(const ptyrun& p, const termios& fresh) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(p.master, &after), 0);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_EQ(after.c_lflag, fresh.c_lflag);
+  EXPECT_EQ(after.c_iflag, fresh.c_iflag);
+  EXPECT_EQ(after.c_oflag, fresh.c_oflag);
+  EXPECT_EQ(after.c_cflag, fresh.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], fresh.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], fresh.c_cc[VTIME]);
 }
 
 TEST(terminal, interruptrestoressettings) {
@@ -65,17 +80,110 @@ TEST(terminal, interruptrestoressettings) {
     p.type("\x03");
     EXPECT_EQ(p.wait(), 128 + SIGINT);
     EXPECT_FALSE(has(p.screen, "END")) << p.screen.substr(0, 2000);
-    termios after{};
-    ASSERT_EQ(tcgetattr(p.master, &after), 0);
-    EXPECT_TRUE(after.c_lflag & ECHO);
-    EXPECT_TRUE(after.c_lflag & ICANON);
-    EXPECT_EQ(after.c_lflag, fresh.c_lflag);
-    EXPECT_EQ(after.c_iflag, fresh.c_iflag);
-    EXPECT_EQ(after.c_oflag, fresh.c_oflag);
-    EXPECT_EQ(after.c_cflag, fresh.c_cflag);
-    EXPECT_EQ(after.c_cc[VMIN], fresh.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], fresh.c_cc[VTIME]);
+    expectfresh(p, fresh);
   }
+}
+
+TEST(terminal, everyendingsignalrestoressettings) {
+  // Every signal whose default ends the process still ends it, at once and
+  // without the END block, with the terminal as it was found: sent while
+  // the run pauses for a key after an error.
+  const termios fresh = freshsettings();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2,
+                  SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(strsignal(sig));
+    tempdir d;  // no patterns file: the run ends with code 6
+    ptyrun p({}, d.path, false);
+    ASSERT_TRUE(p.waitfor("Hit a key to continue ...")) << p.screen;
+    ASSERT_TRUE(p.waitmode(true));
+    kill(p.pid, sig);
+    EXPECT_EQ(p.wait(), 128 + sig);
+    EXPECT_FALSE(has(p.screen, "END")) << p.screen;
+    expectfresh(p, fresh);
+  }
+}
+
+TEST(terminal, brokenpipeandfilelimitrestoresettings) {
+  // The report's own writes end the run by a signal: a pipe whose reader
+  // has gone (trellox | head), a file larger than the limit of the shell
+  // (ulimit -f). The keyboard is the terminal all the while.
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += "SCAN87.ZIP " + std::to_string(i) + " x\r\n";
+  struct row {
+    const char* name;
+    ptyopts opts;
+    int sig;
+  } rows[] = {
+      {"broken pipe", {ptyout::brokenpipe}, SIGPIPE},
+      {"file size limit", {ptyout::file, false, 4096}, SIGXFSZ},
+  };
+  const termios fresh = freshsettings();
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tempdir d;
+    d.put("TRELX.DAT", "SCAN87,It's a hack !\r\n");
+    d.put("LIST.TXT", list);
+    ptyrun p({}, d.path, r.opts);
+    EXPECT_EQ(p.wait(), 128 + r.sig) << p.screen;
+    expectfresh(p, fresh);
+  }
+}
+
+TEST(terminal, stopandcontinue) {
+  // Stopped from the keyboard or for using the terminal from the
+  // background, the run leaves the terminal as it found it; continued, it
+  // takes raw mode again and its pause takes a single key.
+  const termios fresh = freshsettings();
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    tempdir d;  // no patterns file: the run ends with code 6
+    ptyopts job;
+    job.job = true;
+    ptyrun p({}, d.path, job);
+    ASSERT_TRUE(p.waitfor("Hit a key to continue ...")) << p.screen;
+    ASSERT_TRUE(p.waitmode(true));
+    kill(p.runpid(), sig);
+    ASSERT_TRUE(p.waitstopped());
+    expectfresh(p, fresh);
+    kill(p.runpid(), SIGCONT);
+    EXPECT_TRUE(p.waitmode(true)) << "raw mode did not come back";
+    p.type("k");
+    EXPECT_EQ(p.wait(), 6);
+    EXPECT_TRUE(has(p.screen, "END")) << p.screen;
+    expectfresh(p, fresh);
+  }
+}
+
+TEST(terminal, typeaheaddoesnotendapause) {
+  // The usage screen pauses twice. Two keys typed at the first pause: the
+  // first ends it, the second was typed ahead of the second pause, which
+  // throws it away and waits for a key of its own.
+  tempdir d;
+  ptyrun p({"-?"}, d.path, false);
+  ASSERT_TRUE(p.waitfor("Hit a key to continue ...")) << p.screen;
+  p.type("ab");
+  ASSERT_TRUE(p.waitfor("Take a look at the documentation !")) << p.screen;
+  auto second = p.screen.find("Take a look at the documentation !");
+  ASSERT_TRUE(p.waitfor("Hit a key to continue ...", 20, second)) << p.screen;
+  EXPECT_TRUE(p.waitsforkey()) << "the key typed ahead ended the pause";
+  p.type("c");
+  EXPECT_EQ(p.wait(), 20);
+}
+
+TEST(terminal, keyattheendofthescan) {
+  // A key pressed while the last warning of the last filelist is still
+  // being shown is never missed: the run ends with BREAK.
+  tempdir d;
+  d.put("TRELX.DAT", "SCAN87,It's a hack !\r\n");
+  d.put("LIST.TXT", "SCAN87.ZIP 1 x\r\nSCAN87.ARJ " + std::string(1 << 16, 'A') + "\r\n");
+  ptyrun p({}, d.path, false);
+  ASSERT_TRUE(p.waitfor("SCAN87.ARJ")) << p.screen;
+  p.type("k");
+  ASSERT_TRUE(p.waittyped());
+  ASSERT_TRUE(p.waitfor("BREAK")) << p.screen.substr(p.screen.size() - 500);
+  ASSERT_TRUE(p.waitfor("Hit a key to continue ...", 20, p.screen.find("BREAK")));
+  p.type("x");
+  EXPECT_EQ(p.wait(), 3);
 }
 
 // A byte a terminal would act on: a control character other than tab, line
