@@ -35,10 +35,15 @@ struct textfile {
   std::size_t len = 0;    // bytes of the file held in buf
   std::size_t pos = 0;    // next byte to hand out, an index into buf
   std::int64_t base = 0;  // file offset of buf[0]
-  // zstop is the first Ctrl-Z in buf[zfrom, len), or len when there is none.
-  // Reading stops whenever pos stands on it.
+  // zstop is the first Ctrl-Z in buf[zfrom, len) that ends the file, or len
+  // when there is none. Reading stops whenever pos stands on it.
   std::size_t zfrom = 0;
   std::size_t zstop = 0;
+  // In a filelist a Ctrl-Z ends the file only when nothing but padding
+  // follows it; dataat is the file offset of a byte known to be no padding,
+  // so every Ctrl-Z before it is an ordinary byte.
+  bool padstop = false;
+  std::int64_t dataat = -1;
   // Line ends are looked for 64 bytes at a time: marks has a bit for each
   // line feed and carriage return in buf[scanend - 64, scanend) that stands
   // at or past pos and before zstop. When it runs out, the next block starts
@@ -73,11 +78,58 @@ constexpr char ctrlz = 0x1A;
 // looked at from the last byte held.
 constexpr std::size_t slack = 64;
 
-// The first Ctrl-Z at or after from, or tf.len.
+// The bytes that may follow a Ctrl-Z that ends a filelist.
+bool padding(char c) {
+  return c == ctrlz || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
+
+// True when a byte that is no padding follows the Ctrl-Z at buf[at]
+// anywhere in the file: what is held is looked at first, then the file
+// past it in small reads that leave the stream as it is. A failed read
+// fails the stream.
+bool datafollows(textfile& tf, std::size_t at) {
+  std::int64_t off = tf.base + static_cast<std::int64_t>(at);
+  if (tf.dataat > off) return true;
+  for (std::size_t i = at + 1; i < tf.len; ++i) {
+    if (!padding(tf.buf[i])) {
+      tf.dataat = tf.base + static_cast<std::int64_t>(i);
+      return true;
+    }
+  }
+  std::int64_t from = tf.base + static_cast<std::int64_t>(tf.len);
+  char chunk[4096];
+  for (;;) {
+    ssize_t got = ::pread(tf.fd, chunk, sizeof chunk, static_cast<off_t>(from));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) tf.failed = true;
+    if (got <= 0) return false;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (!padding(chunk[i])) {
+        tf.dataat = from + i;
+        return true;
+      }
+    }
+    from += got;
+  }
+}
+
+// The first Ctrl-Z at or after from that ends the file, or tf.len.
 void findstop(textfile& tf, std::size_t from) {
   tf.zfrom = from;
-  const void* z = from < tf.len ? std::memchr(tf.buf + from, ctrlz, tf.len - from) : nullptr;
-  tf.zstop = z ? static_cast<const char*>(z) - tf.buf : tf.len;
+  std::size_t at = from;
+  for (;;) {
+    const void* z = at < tf.len ? std::memchr(tf.buf + at, ctrlz, tf.len - at) : nullptr;
+    if (!z) break;
+    std::size_t i = static_cast<std::size_t>(static_cast<const char*>(z) - tf.buf);
+    if (!tf.padstop || !datafollows(tf, i)) {
+      tf.zstop = i;
+      return;
+    }
+    // Every Ctrl-Z before the byte that follows is ordinary too.
+    std::int64_t next = tf.dataat - tf.base;
+    at = next > static_cast<std::int64_t>(tf.len) ? tf.len : static_cast<std::size_t>(next);
+  }
+  tf.zstop = tf.len;
 }
 
 // Drops the marks of line ends looked for: the next block starts at pos.
@@ -557,6 +609,12 @@ int closetext(textfile* tf) {
   std::free(tf->buf);
   delete tf;
   return rc == 0 ? 0 : -1;
+}
+
+void padstops(textfile* tf) {
+  if (!tf) return;
+  tf->padstop = true;
+  findstop(*tf, tf->zfrom);
 }
 
 void textsizes(std::size_t buffer, std::size_t piece) {

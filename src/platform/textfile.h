@@ -1,5 +1,6 @@
 // DOS text files on Linux: carriage returns never reach the caller, a Ctrl-Z
-// byte ends the file until the next seek, positions are byte offsets in the
+// byte ends the file until the next seek (in a filelist only one that
+// nothing but padding follows), positions are byte offsets in the
 // file (carriage returns counted). Reads are large and buffered: a line costs
 // no system call of its own, and can be handed out in place without a copy.
 #pragma once
@@ -78,6 +79,11 @@ int seekpos(textfile* tf, std::int64_t pos);
 
 /// Closes the stream. Returns 0, or -1 when closing failed.
 int closetext(textfile* tf);
+
+/// The rule of filelists from now on: a Ctrl-Z ends the stream only when
+/// nothing but padding (Ctrl-Z, NUL, CR, LF, blank, tab) follows it to the
+/// end of the file; any other is an ordinary byte of its line.
+void padstops(textfile* tf);
 
 /// For the tests of the reader's edges: streams opened after this call
 /// read into a buffer of buffer bytes at first and hand out long lines in

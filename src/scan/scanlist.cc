@@ -248,8 +248,10 @@ bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
 
   textfile* tf = nullptr;
   if (!openlist(path, tf, f, entry)) return false;
+  // One Ctrl-Z in an uploader's description must not hide the entries
+  // after it.
+  padstops(tf);
 
-  // A failed read ends the filelist as its end would.
   std::int64_t lineno = 0;
   // A physical line is one line however long. It is scanned in place in
   // the reader's buffer: copying it out cost about 50 instructions a line.
@@ -270,6 +272,10 @@ bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
       return false;
     }
   }
-  if (closetext(tf) != 0) sink.unclosed(path);
+  // A filelist that cannot be read to its end is a failure, as one that
+  // cannot be opened: its entries after the failed read were never scanned.
+  bool failed = readfailed(tf);
+  if (closetext(tf) != 0 && !failed) sink.unclosed(path);
+  if (failed) return setfault(f, 6, "Can't read %s", path);
   return true;
 }

@@ -20,7 +20,10 @@ void readyscan();
 
 /// Scans the filelist at path, handing sink its heading first; with entry
 /// set, its current entry, opened inside the directory searched, path only
-/// naming it. Returns false with f set when the run must end: the file
-/// cannot be opened (code 6), or the sink says so.
+/// naming it. A Ctrl-Z ends the filelist only when nothing but padding
+/// follows it. Returns false with f set when the run must end: the file
+/// cannot be opened (code 6, "Can't open %s"), a read of it fails (code 6,
+/// "Can't read %s", after what was read has been handed over), or the sink
+/// says so.
 bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
               const dirfind* entry = nullptr);

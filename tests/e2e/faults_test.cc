@@ -198,8 +198,10 @@ TEST(faults, longlines) {
 
 TEST(faults, nulandctrlz) {
   // A NUL byte ends the listed name but not the line: the remainder keeps
-  // it, and the next lines are scanned and counted. A Ctrl-Z ends the file:
-  // nothing after it is scanned, in that filelist only.
+  // it, and the next lines are scanned and counted. In a filelist a Ctrl-Z
+  // ends the file only when nothing but padding follows it, and then in
+  // that filelist only; anywhere else it is a byte of its line. In the
+  // patterns file any Ctrl-Z ends the file.
   struct row {
     const char* name;
     std::string pats;
@@ -216,9 +218,17 @@ TEST(faults, nulandctrlz) {
        warning("SCAN87.ARJ", 2, "2\n"), 2},
       {"ctrl-z inside a line", patterns,
        "SCAN87.ZIP before\x1aSCAN87.ARJ after\r\nSCAN87.LZH 2\r\n",
-       warning("SCAN87.ZIP", 1, "before"), 2},
+       warning("SCAN87.ZIP", 1, "before\x1aSCAN87.ARJ after\n") + warning("SCAN87.LZH", 2, "2\n"),
+       3},
       {"ctrl-z first on a line", patterns, "SCAN87.ZIP 1\r\n\x1aSCAN87.ARJ 2\r\nSCAN87.LZH 3\r\n",
-       warning("SCAN87.ZIP", 1, "1\n"), 2},
+       warning("SCAN87.ZIP", 1, "1\n") + warning("\x1aSCAN87.ARJ", 2, "2\n") +
+           warning("SCAN87.LZH", 3, "3\n"),
+       4},
+      {"ctrl-z and padding to the end", patterns, "SCAN87.ZIP 1\x1a\r\n\x1a\0 \t\r\n"s,
+       warning("SCAN87.ZIP", 1, "1"), 2},
+      {"ctrl-z before padding and more", patterns,
+       "SCAN87.ZIP 1\x1a\r\n\x1a\0 \t\r\nSCAN87.ARJ 2\r\n"s,
+       warning("SCAN87.ZIP", 1, "1\x1a\n") + warning("SCAN87.ARJ", 3, "2\n"), 3},
       {"ctrl-z in the patterns file", "SCAN87,It's\x1a a hack\r\nDISKFIX,never read\r\n",
        "SCAN87.ZIP 1\r\nDISKFIX.ZIP 2\r\n", warning("SCAN87.ZIP", 1, "1\n", "SCAN87,It's"), 2},
   };
@@ -254,6 +264,23 @@ TEST(faults, oddentriesinlistsdir) {
   EXPECT_EQ(res.err, "");
   std::string want = heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n") +
                      heading("LISTS\\LINK.TXT") + warning("SCAN87.ZIP", 1, "1 x\n") + summary(2);
+  EXPECT_EQ(res.out, bannerout() + dos(want) + endout());
+}
+
+TEST(faults, unreadablefilelist) {
+  // A read that fails ends the run as a filelist that cannot be opened,
+  // after the report so far; the filelists after it are not scanned. The
+  // process's own memory, through a link, fails its first read.
+  tempdir d;
+  d.put("TRELX.DAT", patterns);
+  d.put("lists/A.TXT", "SCAN87.ZIP 1 x\r\n");
+  fs::create_symlink("/proc/self/mem", d.path + "/lists/B.TXT");
+  d.put("lists/C.TXT", "SCAN87.ZIP 3 z\r\n");
+  runresult res = runtrellox({"-Dlists"}, d.path);
+  EXPECT_EQ(res.status, 6);
+  EXPECT_EQ(res.err, dos("\n\nERROR :\nCan't read LISTS\\B.TXT\n"));
+  std::string want = heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n") +
+                     heading("LISTS\\B.TXT") + summary(1);
   EXPECT_EQ(res.out, bannerout() + dos(want) + endout());
 }
 

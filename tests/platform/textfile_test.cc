@@ -579,3 +579,79 @@ TEST_F(TextFile, FailedReadEndsHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines a filelist gives by the plain rule: the file ends at the first
+// Ctrl-Z that nothing but padding follows; carriage returns are dropped.
+std::vector<std::string> padrulelines(const std::string& bytes) {
+  auto padding = [](char c) {
+    return c == '\x1A' || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+  };
+  std::size_t end = bytes.size();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1A') continue;
+    std::size_t j = i + 1;
+    while (j < bytes.size() && padding(bytes[j])) ++j;
+    if (j == bytes.size()) {
+      end = i;
+      break;
+    }
+  }
+  std::vector<std::string> out;
+  std::string line;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\r') continue;
+    line += bytes[i];
+    if (bytes[i] == '\n') {
+      out.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+TEST_F(TextFile, CtrlZEndsAFilelistOnlyBeforePadding) {
+  // Fixed cases, then files of the bytes that matter drawn at random, read
+  // with buffers of every small size, so that the padding after a Ctrl-Z
+  // runs past what is held; all against the plain rule.
+  std::vector<std::string> files = {
+      "a\x1A"
+      "b\r\nc\r\n",
+      std::string("a\r\n\x1A\r\n\0 \t\x1A", 9),
+      "a\x1A",
+      "a\x1A\x1A\r\nb",
+      "\x1A\x1A\x1A",
+      "x\x1A" + std::string(300, ' ') + "y\r\n",
+      "x\x1A" + std::string(300, '\0') + "\r\n",
+  };
+  unsigned r = 7;
+  const char alphabet[] = {'a', '\x1A', '\0', '\r', '\n', ' ', '\t', 'b'};
+  for (int k = 0; k < 300; ++k) {
+    std::string f;
+    r = r * 1103515245u + 12345u;
+    int n = static_cast<int>((r >> 16) % 120);
+    for (int i = 0; i < n; ++i) {
+      r = r * 1103515245u + 12345u;
+      // Mostly padding, so that the Ctrl-Zs have long runs of it after them.
+      unsigned pick = (r >> 16) % 16;
+      f += alphabet[pick < 8 ? pick : 1 + pick % 6];
+    }
+    files.push_back(f);
+  }
+  for (std::size_t size : {0, 1, 2, 3, 5, 16, 64, 70}) {
+    SCOPED_TRACE(size);
+    for (const std::string& f : files) {
+      textsizes(size, 0);
+      textfile* tf = opentext(tmp.write("list.txt", f).c_str());
+      textsizes(0, 0);
+      ASSERT_NE(tf, nullptr);
+      padstops(tf);
+      EXPECT_EQ(heads(tf), padrulelines(f)) << testing::PrintToString(f);
+      EXPECT_EQ(closetext(tf), 0);
+    }
+  }
+}
+
+}  // namespace
