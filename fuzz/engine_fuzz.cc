@@ -2,8 +2,10 @@
 // first byte picks the level; then come lines: pattern tokens, loaded as the
 // loader loads them (cut to seven characters, uppercased, a sound form when
 // letters only) or, after a first byte 0x01, a raw wild form and sound form
-// parted by a tab; an empty line; then names, each optionally followed by a
-// tab and a name code of any shape. Every name is copied into a buffer of
+// parted by a tab, or a line of the single byte 0x03, which fills the table
+// up to the most a run takes with variants of the records so far; an empty
+// line; then names, each optionally followed by a tab and a name code of
+// any shape. Every name is copied into a buffer of
 // exactly its size, so a read past its end is caught. Both decisions must
 // give the same pattern and test.
 #include <cstddef>
@@ -62,6 +64,20 @@ patrec recordof(const std::string& line) {
   return p;
 }
 
+// Fills tab up to patmax - 1 records: copies of its records, each with the
+// byte before a tail "*.*" of its wild form changed, so that a table of
+// one shape is tried at the limit.
+void fill(std::vector<patrec>& tab) {
+  std::size_t given = tab.size();
+  for (std::size_t i = 0; given > 0 && tab.size() < patmax - 1; ++i) {
+    patrec p = tab[i % given];
+    std::size_t n = std::strlen(p.wild);
+    if (n >= 5 && std::strcmp(p.wild + n - 3, "*.*") == 0)
+      p.wild[n - 4] = static_cast<char>('A' + (i / given) % 26);
+    tab.push_back(p);
+  }
+}
+
 void compare(const std::vector<patrec>& tab, const std::string& name, const char* namecode,
              int level) {
   auto n = copyof(name);
@@ -103,8 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<patrec> tab;
   std::size_t i = 0;
-  for (; i < lines.size() && !lines[i].empty() && tab.size() < patmax; ++i)
-    tab.push_back(recordof(lines[i]));
+  for (; i < lines.size() && !lines[i].empty() && tab.size() < patmax; ++i) {
+    if (lines[i] == "\x03") {
+      fill(tab);
+    } else {
+      tab.push_back(recordof(lines[i]));
+    }
+  }
   buildengine(tab.data(), static_cast<int>(tab.size()));
 
   for (++i; i < lines.size(); ++i) {

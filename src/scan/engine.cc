@@ -71,11 +71,7 @@ int file(engine& e, int i) {
   const patrec& p = e.tab[i];
   patfacts in = study(p);
   int tests = 0;
-  if (in.wild.how != shape::other) {
-    textadd(e.wild, in.wild, p.wild, i);
-  } else {
-    tests |= 1 << 1;
-  }
+  if (!textadd(e.wild, in.wild, p.wild, i)) tests |= 1 << 1;
   if (in.sklen > skelmax) {
     tests |= 1 << 2;
   } else if (in.sklen >= 5) {
@@ -83,15 +79,13 @@ int file(engine& e, int i) {
   }
   // An empty sound form never hits.
   if (p.sound[0] != '\0') {
-    if (in.sound.how == shape::other) {
+    if (!textadd(e.sound, in.sound, p.sound, i)) {
       tests |= 1 << 3;
+    } else if (in.sound.how == shape::plain && codeshape(in.sound.text, in.sound.len)) {
+      codeadd(e.codes, in.sound.text, in.sound.len, i);
     } else {
-      textadd(e.sound, in.sound, p.sound, i);
-      if (in.sound.how == shape::plain && codeshape(in.sound.text, in.sound.len)) {
-        codeadd(e.codes, in.sound.text, in.sound.len, i);
-      } else {
-        textadd(e.oddsound, in.sound, p.sound, i);
-      }
+      // It has room: the forms of oddsound are some of those of sound.
+      textadd(e.oddsound, in.sound, p.sound, i);
     }
   }
   return tests;

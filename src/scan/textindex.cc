@@ -1,9 +1,11 @@
-// The index of plain and anchored texts: filing the forms, and the search
-// of a name or a name code.
+// The index of texts: the study of a form (its elements as the matcher
+// reads them, its runs, its key), filing the keys, and the search of a
+// name or a name code.
 #include "scan/textindex.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -11,37 +13,148 @@
 
 namespace {
 
-// Whether byte c is met for the first time.
-struct seenset {
-  std::uint64_t words[4] = {0, 0, 0, 0};
-  bool first(unsigned c) {
-    std::uint64_t bit = 1ull << (c & 63);
-    bool fresh = (words[c >> 6] & bit) == 0;
-    words[c >> 6] |= bit;
-    return fresh;
-  }
+// ---- Studying a form ----
+
+// One element of a form, as smatch reads it: a "[" with no "]" after it
+// is a literal.
+struct element {
+  enum kind { star, any, lit, cls } how;
+  unsigned char byte;          // lit
+  unsigned char members[256];  // cls: the bytes it accepts but NUL, size of them
+  int size;                    // the bytes it accepts
 };
 
-// The smallest index below best of an anchored form that matches the text:
-// the rest of the form must match from just after the first occurrence of
-// its first literal.
-int anchfind(const textindex& ix, const textview& v, int best) {
-  const char* text = reinterpret_cast<const char*>(v.b);
-  seenset seen;
-  for (std::ptrdiff_t k = 0; k < v.len; ++k) {
-    unsigned c = v.b[k];
-    if (!seen.first(c)) continue;
-    for (int a = ix.anchfirst[c]; a < ix.anchfirst[c + 1] && ix.anch[a].index < best; ++a) {
-      if (smatch(ix.anch[a].rest, text + k + 1) == 0) {
-        best = ix.anch[a].index;
-        break;
-      }
-    }
-  }
-  return best;
+constexpr int elemmax = 16;  // a field of 16 bytes holds at most 15
+constexpr int smallmax = 8;  // the most members of a class that a lead expands
+
+const char* classend(const char* cls) {
+  for (const char* p = cls + 1; *p; ++p)
+    if (*p == ']') return p;
+  return nullptr;
 }
 
-// The n bytes (one to seven) at p as a key, the first lowest. Where eight
+// The elements of form; -1 when it has more than elemmax.
+int parse(const char* form, element* out) {
+  int n = 0;
+  for (const char* p = form; *p;) {
+    if (n == elemmax) return -1;
+    element& e = out[n++];
+    e.size = 1;
+    const char* end = *p == '[' ? classend(p) : nullptr;
+    if (*p == '*' || *p == '?') {
+      e.how = *p == '*' ? element::star : element::any;
+      ++p;
+    } else if (end != nullptr) {
+      e.how = element::cls;
+      e.size = 0;
+      for (int c = 1; c < 256; ++c)
+        if (classmatch(p, static_cast<char>(c)) == 0)
+          e.members[e.size++] = static_cast<unsigned char>(c);
+      p = end + 1;
+    } else {
+      e.how = element::lit;
+      e.byte = static_cast<unsigned char>(*p);
+      ++p;
+    }
+  }
+  return n;
+}
+
+// Whether e can be a place of a lead: a literal or a small class.
+bool leadable(const element& e) {
+  return e.how == element::lit || (e.how == element::cls && e.size > 0 && e.size <= smallmax);
+}
+
+// How much a place narrows what a key finds, in bits: a letter of a name is
+// one of about 26.
+double narrowing(const element& e) {
+  if (e.how == element::lit) return 4.7;
+  if (e.how == element::cls && e.size > 0) return std::max(0.0, 4.7 - std::log2(e.size));
+  return 0;
+}
+
+// A key to be: the first keymax places of a run from element first on,
+// filed by the lead of leadlen places at leadoff.
+struct keyplan {
+  int first = 0;
+  int leadoff = 0;
+  int leadlen = 0;
+  int len = 0;   // places up to its last equal-place
+  int keys = 1;  // the keys its lead's classes expand to
+  keyplace at = keyplace::anywhere;
+  int place = 0;
+  double score = -1;
+};
+
+// The plan for a key over the run of elements s to end - 1, led by the
+// places from element lead on, the run standing where at and place say.
+keyplan planat(const element* x, int s, int end, int lead, keyplace at, int place) {
+  keyplan k;
+  k.first = s;
+  k.leadoff = lead - s;
+  int last = std::min(end, s + keymax);
+  double bits = 0;
+  while (lead + k.leadlen < last && k.leadlen < leadmax && leadable(x[lead + k.leadlen]) &&
+         k.keys * x[lead + k.leadlen].size <= expandmax) {
+    const element& e = x[lead + k.leadlen];
+    k.keys *= e.size;
+    bits += narrowing(e);
+    ++k.leadlen;
+  }
+  if (k.leadlen == 0) return k;
+  k.len = k.leadoff + k.leadlen;
+  for (int j = s; j < last; ++j) {
+    if (x[j].how != element::lit || (j >= lead && j < lead + k.leadlen)) continue;
+    k.len = std::max(k.len, j - s + 1);
+    bits += narrowing(x[j]) / 2;  // it narrows the matcher's work, not the probes
+  }
+  // The first occurrence of the run's first byte is known only when that
+  // place is an equal-place.
+  if (at == keyplace::first && k.leadoff != 0 && x[s].how != element::lit) at = keyplace::anywhere;
+  k.at = at;
+  k.place = place;
+  double bound = at == keyplace::fixed ? 3 : at == keyplace::first ? 1.5 : 0;
+  // Each length of lead in use costs every name a look-up at each place; most
+  // forms hold a lead of four.
+  double probes = k.leadlen == leadmax ? 3 : 0;
+  k.score = bits + bound + probes;
+  return k;
+}
+
+// Writes the keys of plan k over the elements x into f.
+void makekeys(const element* x, const keyplan& k, formfacts& f) {
+  f.keyn = 0;
+  for (int combo = 0; combo < k.keys; ++combo) {
+    textkey& t = f.keys[f.keyn++];
+    t = textkey{0,
+                0,
+                static_cast<std::uint8_t>(k.len),
+                static_cast<std::uint8_t>(k.leadoff),
+                static_cast<std::uint8_t>(k.leadlen),
+                k.at,
+                static_cast<std::uint8_t>(k.place)};
+    int rest = combo;
+    for (int j = 0; j < k.len; ++j) {
+      const element& e = x[k.first + j];
+      bool inlead = j >= k.leadoff && j < k.leadoff + k.leadlen;
+      unsigned byte;
+      if (inlead && e.how == element::cls) {
+        byte = e.members[rest % e.size];
+        rest /= e.size;
+      } else if (e.how == element::lit) {
+        byte = e.byte;
+      } else {
+        continue;
+      }
+      t.bytes |= static_cast<std::uint64_t>(byte) << (8 * j);
+      t.mask |= std::uint64_t{0xFF} << (8 * j);
+    }
+  }
+}
+
+// ---- Searching ----
+
+// The n bytes (one to four) at p as a key, the first lowest. Where eight
 // bytes can be read at p, one load and a mask make it.
 std::uint64_t leadkey(const unsigned char* p, int n, bool eight) {
   std::uint64_t key = 0;
@@ -53,18 +166,79 @@ std::uint64_t leadkey(const unsigned char* p, int n, bool eight) {
   return key;
 }
 
-// The smallest index below best of the texts of lead key that stand at
-// place k, end at or before the last "." and begin at the first occurrence
-// of their first byte.
-int startfind(const textindex& ix, std::uint64_t key, const textview& v, std::ptrdiff_t k,
-              int best) {
-  bucket at = ix.leads.find(key);
-  const textent* e = ix.texts + at.first;
+// The eight bytes at place k of v, the first lowest; past the NUL byte
+// after the text, zeros.
+std::uint64_t wordat(const textview& v, std::ptrdiff_t k) {
+  std::ptrdiff_t readable = v.len + 1 - k;
+  std::uint64_t w = 0;
+  if (readable >= 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&w, v.b + k, sizeof w);
+    return w;
+  }
+  readable = std::min<std::ptrdiff_t>(readable, 8);
+  for (std::ptrdiff_t j = 0; j < readable; ++j)
+    w |= static_cast<std::uint64_t>(v.b[k + j]) << (8 * j);
+  return w;
+}
+
+// Whether entry e's key, found at place k, stands where its form binds it.
+bool boundhere(const textent& e, const textview& v, std::ptrdiff_t k) {
+  if (e.at == keyplace::fixed) return k == e.place;
+  if (k < e.place) return false;
+  if (e.at == keyplace::anywhere) return true;
+  return std::memchr(v.b + e.place, static_cast<int>(e.bytes & 0xFF),
+                     static_cast<std::size_t>(k - e.place)) == nullptr;
+}
+
+// The bytes of a text, as bytebit folds them, made when first asked for.
+struct byteset {
+  const textview& v;
+  std::uint64_t bits = 0;
+  bool made = false;
+  std::uint64_t of() {
+    if (!made) {
+      for (std::ptrdiff_t k = 0; k < v.len; ++k) bits |= bytebit(v.b[k]);
+      made = true;
+    }
+    return bits;
+  }
+};
+
+// The smallest index below best of the entries of lead key in group g,
+// the lead found at place lead, whose key stands there whole, ends at or
+// before the last "." and stands where its form binds it, and whose form
+// then matches. A form that the key does not decide goes to smatch only
+// when the text holds every byte it needs: with a table of 1023 forms with
+// a "?", "*" or class after the first byte, that left out nine in ten of the
+// calls.
+int startfind(const textindex& ix, const leadgroup& g, std::uint64_t key, const textview& v,
+              std::ptrdiff_t lead, int best, byteset& has) {
+  bucket at = g.leads.find(key);
+  const textent* e = ix.ents + g.first + at.first;
   for (const textent* last = e + at.count; e < last && e->index < best; ++e) {
-    if (k + e->len <= v.lastdot &&
-        std::memcmp(v.b + k, e->text, static_cast<std::size_t>(e->len)) == 0 &&
-        std::memchr(v.b, e->text[0], static_cast<std::size_t>(k)) == nullptr)
+    if (e->form != nullptr && (e->needs & ~has.of()) != 0) continue;
+    std::ptrdiff_t k = lead - e->leadoff;
+    if (k < 0 || k + e->len > v.lastdot) continue;
+    if (((wordat(v, k) ^ e->bytes) & e->mask) != 0 || !boundhere(*e, v, k)) continue;
+    if (e->form == nullptr || smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0)
       return e->index;
+  }
+  return best;
+}
+
+// The smallest index below best of a form of the group of leads of len
+// bytes that matches the text v: at each place before the last "." the
+// lead that begins there is looked up, in a hash behind a filter, or for a
+// lead of one or two bytes in the exact bits of pairs.
+template <int len>
+int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  const leadgroup& g = ix.groups[len - 1];
+  // The text and the NUL byte after it can be read.
+  std::ptrdiff_t readable = v.len + 1;
+  for (std::ptrdiff_t k = 0; k + len <= v.lastdot; ++k) {
+    std::uint64_t key = leadkey(v.b + k, len, k + 8 <= readable);
+    bool may = len <= 2 ? (g.pairs[key >> 6] >> (key & 63)) & 1 : g.leads.mayhold(key);
+    if (may) best = startfind(ix, g, key, v, k, best, has);
   }
   return best;
 }
@@ -73,61 +247,127 @@ int startfind(const textindex& ix, std::uint64_t key, const textview& v, std::pt
 
 formfacts textform(const char* form) {
   formfacts f;
-  std::size_t n = std::strlen(form);
-  if (n < 2 || form[0] != '*' || std::strchr("*?[", form[1]) != nullptr) return f;
-  f.how = shape::anchored;
-  bool tail = n >= 5 && std::strcmp(form + n - 3, "*.*") == 0;
-  std::size_t plainlen = n - 4;
-  if (tail && plainlen <= textmax && std::strcspn(form + 1, "*?[") == plainlen) {
-    f.how = shape::plain;
-    f.text = reinterpret_cast<const unsigned char*>(form + 1);
-    f.len = static_cast<int>(plainlen);
+  element x[elemmax];
+  int n = parse(form, x);
+  // A form that matches binds the "." of its tail "*.*" after every byte
+  // its other elements take.
+  if (n < 4 || x[n - 1].how != element::star || x[n - 2].how != element::lit ||
+      x[n - 2].byte != '.' || x[n - 3].how != element::star)
+    return f;
+  n -= 3;
+
+  // The leading stars and "?": a "?" takes one byte and one pending star.
+  int stars = 0, q = 0, j = 0;
+  for (; j < n && (x[j].how == element::star || x[j].how == element::any); ++j) {
+    if (x[j].how == element::star) {
+      ++stars;
+    } else {
+      ++q;
+      stars = std::max(0, stars - 1);
+    }
+  }
+  if (j == n) return f;
+  for (int k = j; k < n; ++k)
+    if (x[k].how == element::lit) f.needs |= bytebit(x[k].byte);
+  keyplace firstat = stars == 0 ? keyplace::fixed : keyplace::first;
+
+  // The best key of every run; the first run's places are known from q.
+  keyplan best;
+  bool firstrun = true;
+  for (int s = j; s < n;) {
+    int end = s;
+    while (end < n && x[end].how != element::star) ++end;
+    for (int lead = s; lead < std::min(end, s + keymax); ++lead) {
+      keyplan k = firstrun ? planat(x, s, end, lead, firstat, q)
+                           : planat(x, s, end, lead, keyplace::anywhere, 0);
+      if (k.score > best.score) best = k;
+    }
+    firstrun = false;
+    // After the stars, the next run begins at its first literal or class.
+    s = end;
+    while (s < n && (x[s].how == element::star || x[s].how == element::any)) ++s;
+  }
+  if (best.score < 0) return f;
+  f.how = shape::keyed;
+  makekeys(x, best, f);
+
+  // A first run of literals alone, with nothing after it, decides by its
+  // place: no matcher is needed.
+  bool literals = n - j <= keymax;
+  for (int k = j; k < n && literals; ++k) literals = x[k].how == element::lit;
+  if (literals) {
+    keyplan whole = planat(x, j, n, j, firstat, q);
+    if (whole.leadlen < best.leadlen) whole = best;
+    makekeys(x, whole, f);
+    f.exact = true;
+    // "*P*.*" itself; its text lies whole in the form.
+    if (j == 1 && q == 0 && n - j <= textmax) {
+      f.how = shape::plain;
+      f.text = reinterpret_cast<const unsigned char*>(form + 1);
+      f.len = n - j;
+    }
   }
   return f;
 }
 
 void textclear(textindex& ix) {
-  ix.textn = 0;
-  ix.leadlen = 0;
-  ix.anchn = 0;
-  std::fill(std::begin(ix.anchfirst), std::end(ix.anchfirst), 0);
+  ix.entn = 0;
+  ix.used = 0;
+  for (leadgroup& g : ix.groups) g.first = g.count = 0;
 }
 
-void textadd(textindex& ix, const formfacts& f, const char* form, int i) {
-  if (f.how == shape::anchored) {
-    ix.anch[ix.anchn++] = {form + 2, i, static_cast<unsigned char>(form[1])};
-    return;
+bool textadd(textindex& ix, const formfacts& f, const char* form, int i) {
+  if (f.how == shape::other || ix.entn + f.keyn > textentmax) return false;
+  for (int k = 0; k < f.keyn; ++k) {
+    const textkey& t = f.keys[k];
+    ix.ents[ix.entn++] = {t.bytes,
+                          t.mask,
+                          f.needs,
+                          f.exact ? nullptr : form,
+                          static_cast<std::uint16_t>(i),
+                          t.len,
+                          t.leadoff,
+                          t.leadlen,
+                          t.at,
+                          t.place};
   }
-  textent& e = ix.texts[ix.textn++];
-  std::memcpy(e.text, f.text, static_cast<std::size_t>(f.len));
-  e.len = f.len;
-  e.index = i;
+  return true;
 }
 
 void textready(textindex& ix) {
-  ix.leadlen = textmax;
-  for (int t = 0; t < ix.textn; ++t) ix.leadlen = std::min(ix.leadlen, ix.texts[t].len);
-  auto keyof = [&](const textent& e) { return leadkey(e.text, ix.leadlen, false); };
-  std::stable_sort(ix.texts, ix.texts + ix.textn,
-                   [&](const textent& a, const textent& b) { return keyof(a) < keyof(b); });
-  ix.leads.file(ix.textn, [&](int a) { return keyof(ix.texts[a]); });
-
-  std::stable_sort(ix.anch, ix.anch + ix.anchn,
-                   [](const anchent& a, const anchent& b) { return a.first < b.first; });
-  for (int a = 0; a < ix.anchn; ++a) ++ix.anchfirst[ix.anch[a].first + 1];
-  for (int c = 0; c < 256; ++c) ix.anchfirst[c + 1] += ix.anchfirst[c];
+  auto leadlen = [](const textent& e) { return static_cast<int>(e.leadlen); };
+  auto keyof = [&](const textent& e) {
+    return (e.bytes >> (8 * e.leadoff)) & lowbytes(leadlen(e));
+  };
+  std::stable_sort(ix.ents, ix.ents + ix.entn, [&](const textent& a, const textent& b) {
+    if (leadlen(a) != leadlen(b)) return leadlen(a) < leadlen(b);
+    return keyof(a) < keyof(b);
+  });
+  for (int a = 0; a < ix.entn;) {
+    int len = leadlen(ix.ents[a]);
+    int b = a;
+    while (b < ix.entn && leadlen(ix.ents[b]) == len) ++b;
+    leadgroup& g = ix.groups[len - 1];
+    g.first = a;
+    g.count = b - a;
+    ix.used |= 1u << (len - 1);
+    g.leads.file(g.count, [&](int e) { return keyof(ix.ents[g.first + e]); });
+    std::fill(std::begin(g.pairs), std::end(g.pairs), 0);
+    for (int e = a; e < b && len <= 2; ++e) {
+      std::uint64_t key = keyof(ix.ents[e]);
+      g.pairs[key >> 6] |= std::uint64_t{1} << (key & 63);
+    }
+    a = b;
+  }
 }
 
-bool textholds(const textindex& ix) { return ix.textn > 0 || ix.anchn > 0; }
+bool textholds(const textindex& ix) { return ix.entn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
-  if (ix.anchn > 0) best = anchfind(ix, v, best);
-  if (ix.textn == 0) return best;
-  // The text and the NUL byte after it can be read.
-  std::ptrdiff_t readable = v.len + 1;
-  for (std::ptrdiff_t k = 0; k + ix.leadlen <= v.lastdot; ++k) {
-    std::uint64_t key = leadkey(v.b + k, ix.leadlen, k + 8 <= readable);
-    if (ix.leads.mayhold(key)) best = startfind(ix, key, v, k, best);
-  }
+  byteset has{v};
+  if (ix.used & 1) best = leadfind<1>(ix, v, best, has);
+  if (ix.used & 2) best = leadfind<2>(ix, v, best, has);
+  if (ix.used & 4) best = leadfind<3>(ix, v, best, has);
+  if (ix.used & 8) best = leadfind<4>(ix, v, best, has);
   return best;
 }

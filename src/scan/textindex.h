@@ -1,16 +1,27 @@
-// The index of plain and anchored texts: the wild forms for test 1, the
-// sound forms for test 3. A plain form "*P*.*" (P of one to seven bytes,
-// none of them "*", "?" or "[") matches a name exactly when P stands at the
-// first occurrence of its first byte and a "." follows after it. The texts
-// are filed by their lead, their first leadlen bytes (leadlen the length of
-// the shortest text), in buckets behind a filter; at each place before the
-// name's last "." the lead that begins there is looked up in the filter
-// and, rarely, in the hash, and the texts of that lead are compared whole.
-// A form that begins with "*" and a literal is anchored: bound to the
-// first occurrence of that literal in the name, only its rest goes through
-// smatch there. The index takes 65 KiB, of which a name touches mostly
-// the filter of 8 KiB; with the 1023 wild forms of a generated patterns
-// file a generated name costs about 90 instructions.
+// The index of texts: the wild forms for test 1, the sound forms for test
+// 3. The matcher makes one forward pass and binds what follows stars to its
+// first occurrence, so a form that matches a name holds runs (the elements
+// between two stars, each taking one byte) that stand in the name byte by
+// byte, before the "." that the form's tail "*.*" binds; and its first run
+// stands at a place the leading stars and "?" fix: after q "?" that took
+// every pending star it begins at place q ("*?Q12345*.*" at place 1),
+// otherwise at the first byte from place q on that its first element
+// accepts ("*[ZG]YKE*.*" at the first "Z" or "G"). Each form is filed under
+// one key, taken from the run that narrows the most: up to eight places of
+// a run whose first one to four, its lead, are literals or small classes
+// (one key for each member, "*XO[CB]U*.*" under XOCU and XOBU), and whose
+// other places must be equal or may be anything. Leads are filed by their
+// length in buckets behind a filter; at each place before the name's last
+// "." the lead that begins there is looked up in the filter and, rarely, in
+// the hash, and a key found where its form binds it is a hit for a plain
+// form ("*P*.*", and those that differ from it only by leading stars and
+// "?"), and a form for smatch to decide otherwise, once the name holds
+// every literal byte of the form. So a name meets in the matcher only the
+// few forms whose key it holds. With the 1023 plain wild forms of a
+// generated patterns file a generated name costs about 110 instructions
+// (160 when forms were found by their first literal alone); with 1023
+// forms that each hold a "?", "*" or class after their first byte, leads
+// of all four lengths in use, about 550.
 #pragma once
 
 #include <cstdint>
@@ -19,51 +30,91 @@
 #include "scan/buckets.h"
 #include "scan/textview.h"
 
-constexpr int textmax = 7;  // the longest plain text
+constexpr int textmax = 7;     // the longest plain text
+constexpr int keymax = 8;      // the most places of a key
+constexpr int leadmax = 4;     // the most places of a lead
+constexpr int expandmax = 16;  // the most keys one form is filed under
+constexpr int textentmax = expandmax * patmax;
 
-/// How a form can be found: as a plain text, bound to its first literal, or
-/// only by the matcher.
-enum class shape { plain, anchored, other };
+/// How a form can be found: a plain text "*P*.*" (P of one to seven bytes,
+/// none of them "*", "?" or "["), by a key, or only by the matcher (it
+/// holds no literal or small class, or lacks the tail "*.*").
+enum class shape { plain, keyed, other };
+
+/// Where a key stands in a text its form matches.
+enum class keyplace : std::uint8_t {
+  fixed,     // at place `place`
+  first,     // at the first occurrence of its first byte from place `place` on
+  anywhere,  // at place `place` or later
+};
+
+/// One key: len places, the first lowest in bytes and mask (0xFF where the
+/// byte must be equal, 0 where it may be anything; bytes holds 0 there).
+/// Its lead, the leadlen places from leadoff on, are all equal-places.
+struct textkey {
+  std::uint64_t bytes;
+  std::uint64_t mask;
+  std::uint8_t len;
+  std::uint8_t leadoff;
+  std::uint8_t leadlen;
+  keyplace at;
+  std::uint8_t place;
+};
+
+/// The bit of byte c in a set of bytes folded to 64 bits (letters, digits
+/// and "-" keep bits of their own).
+inline std::uint64_t bytebit(unsigned char c) { return std::uint64_t{1} << (c & 63); }
 
 struct formfacts {
   shape how = shape::other;
+  bool exact = false;                   // a key where `at` says, before a ".", is a match
+  std::uint64_t needs = 0;              // the bytebit of every literal of the form but its tail
   const unsigned char* text = nullptr;  // plain: P, len bytes in the form
   int len = 0;
+  textkey keys[expandmax];
+  int keyn = 0;
 };
 
-/// What the index makes of form: plain "*P*.*" as above; anchored when it
-/// begins with "*" and a byte that is no "*", "?" or "["; else other.
+/// What the index makes of form, as above.
 formfacts textform(const char* form);
 
 struct textent {
-  unsigned char text[textmax];
-  int len;
-  int index;
+  std::uint64_t bytes;
+  std::uint64_t mask;
+  std::uint64_t needs;  // bytes a text must hold for the form to match
+  const char* form;     // for smatch after the key; nullptr when the key decides
+  std::uint16_t index;
+  std::uint8_t len;
+  std::uint8_t leadoff;
+  std::uint8_t leadlen;
+  keyplace at;
+  std::uint8_t place;
 };
 
-// An anchored form: rest is what follows its first literal in it.
-struct anchent {
-  const char* rest;
-  int index;
-  unsigned char first;
+// The entries whose lead has one length: ents[first, first + count),
+// filed by lead. Leads of one or two bytes have a bit each in pairs, which
+// tells exactly whether a lead is filed.
+struct leadgroup {
+  int first;
+  int count;
+  buckets<2 * textentmax> leads;
+  std::uint64_t pairs[(1 << 16) / 64];
 };
 
 struct textindex {
-  textent texts[patmax];  // by lead, each lead's in table order
-  int textn;
-  int leadlen;
-  buckets<2 * patmax> leads;
-  anchent anch[patmax];  // by first literal, each literal's in table order
-  int anchn;
-  int anchfirst[257];  // the forms of literal c: anch[anchfirst[c]] up to anch[anchfirst[c + 1]]
+  textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
+  int entn;
+  leadgroup groups[leadmax];  // by lead length - 1
+  unsigned used;              // bit g set: groups[g] holds entries
 };
 
 /// Empties ix for a new table.
 void textclear(textindex& ix);
 
-/// Adds form, of pattern i, found as f (plain or anchored) says; patterns
-/// come in table order. form must live as long as ix is used.
-void textadd(textindex& ix, const formfacts& f, const char* form, int i);
+/// Adds form, of pattern i, found as f (plain or keyed) says; patterns
+/// come in table order. form must live as long as ix is used. Returns
+/// false, adding nothing, when ix has no room for its keys.
+bool textadd(textindex& ix, const formfacts& f, const char* form, int i);
 
 /// Files what was added; after it, ix can be searched.
 void textready(textindex& ix);

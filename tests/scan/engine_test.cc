@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "match/smatch.h"
 #include "match/soundex.h"
 #include "scan/decide.h"
 
@@ -116,9 +118,98 @@ std::string randomtoken(rng& r) {
   return t;
 }
 
+// The shapes of table users write, each pattern built from a plain name:
+// plain names, a wildcard or class after the first byte ("MI?IJE",
+// "DROP*E8", "XO[CB]U", "NL*7"), classes anywhere ("[ZG]YKE", "XO[!Q]U",
+// "[A-C]OXA"), led by "?" ("?Q12345"), by "*", by a class, and a mix of all
+// of them with lowercase and malformed classes ("AB[CD", "A[]B", "A]B").
+enum class tableshape { plain, wild, classes, leadany, leadstar, leadclass, mixed };
+constexpr tableshape tableshapes[] = {
+    tableshape::plain,    tableshape::wild,      tableshape::classes, tableshape::leadany,
+    tableshape::leadstar, tableshape::leadclass, tableshape::mixed};
+
+// A plain name of four to seven characters, letters mostly.
+std::string plainname(rng& r) {
+  static const char letters[] = "BCDFGHKLMNPRSTXZAEIOU0123456789-";
+  std::string s;
+  for (int n = 4 + pick(r, 4); n > 0; --n)
+    s += chance(r, 70) ? letters[pick(r, 21)] : letters[21 + pick(r, 11)];
+  return s;
+}
+
+// A class that holds c, or a negated one that does not, or a range over c.
+std::string classfor(rng& r, char c) {
+  std::string other(1, static_cast<char>('A' + pick(r, 26)));
+  switch (pick(r, 5)) {
+    case 0:
+      return "[" + other + c + "]";
+    case 1:
+      return std::string("[") + c + other + "0]";
+    case 2:
+      return other[0] == c ? "[!Q]" : "[!" + other + "]";
+    case 3:
+      return std::string("[^") + other + "]";
+    default:
+      return std::string("[") + static_cast<char>(c - pick(r, 3)) + "-" +
+             static_cast<char>(c + pick(r, 3)) + "]";
+  }
+}
+
+// The base with a wildcard or a class at place at.
+std::string wildat(rng& r, const std::string& base, std::size_t at) {
+  std::string s = base;
+  switch (pick(r, 4)) {
+    case 0:
+      s[at] = '?';
+      break;
+    case 1:
+      s.replace(at, pick(r, 3), "*");
+      break;
+    case 2:
+      s.insert(at, "*");
+      if (chance(r, 50)) s.insert(1 + pick(r, static_cast<int>(s.size())), "*");
+      break;
+    default:
+      s.replace(at, 1, classfor(r, s[at]));
+      break;
+  }
+  return s;
+}
+
+std::string shapedtoken(rng& r, tableshape shape) {
+  std::string base = plainname(r);
+  std::size_t inner = 1 + pick(r, static_cast<int>(base.size()) - 1);
+  switch (shape) {
+    case tableshape::plain:
+      return base;
+    case tableshape::wild:
+      return wildat(r, base, inner);
+    case tableshape::classes:
+      return base.replace(chance(r, 30) ? 0 : inner, 1, classfor(r, base[inner]));
+    case tableshape::leadany:
+      return "?" + base.substr(1);
+    case tableshape::leadstar:
+      return "*" + base;
+    case tableshape::leadclass:
+      return base.replace(0, 1, classfor(r, base[0]));
+    case tableshape::mixed:
+      break;
+  }
+  static const char* const odd[] = {"[", "[]", "[!]", "]", "[A-]", "[-A]"};
+  std::string s = chance(r, 10)   ? base.insert(inner, odd[pick(r, 6)])
+                  : chance(r, 50) ? shapedtoken(r, tableshapes[pick(r, 6)])
+                                  : base;
+  if (chance(r, 25))
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 // A table of count records: loaded tokens, some repeated, some of them
 // plain names taken from a small stock so that names can be built to hit.
-std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
+// With a shape, nine tokens in ten are of that shape.
+std::vector<patrec> randomtable(rng& r, int count, bool anyforms,
+                                std::optional<tableshape> shape = std::nullopt) {
   std::vector<patrec> tab;
   for (int i = 0; i < count; ++i) {
     if (!tab.empty() && chance(r, 5)) {
@@ -133,6 +224,8 @@ std::vector<patrec> randomtable(rng& r, int count, bool anyforms) {
       if (chance(r, 50)) w = starform(w.substr(0, 8));
       if (chance(r, 50) && !s.empty()) s = starform(s.substr(0, 8));
       tab.push_back(form(w, s));
+    } else if (shape && chance(r, 90)) {
+      tab.push_back(loaded(shapedtoken(r, *shape)));
     } else {
       tab.push_back(loaded(randomtoken(r)));
     }
@@ -146,6 +239,35 @@ std::string textof(const patrec& p) {
   if (w.size() >= 4 && w[0] == '*' && w.compare(w.size() - 3, 3, "*.*") == 0)
     return w.substr(1, w.size() - 4);
   return w;
+}
+
+// A text that the wildcards and classes of p would match: a "?" becomes a
+// byte, a "*" a few, a class a byte it accepts (or a "!" when none is
+// found).
+std::string fill(rng& r, const std::string& p) {
+  std::string s;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    std::size_t close = p[i] == '[' ? p.find(']', i + 1) : std::string::npos;
+    if (p[i] == '?') {
+      s += patternchar(r);
+    } else if (p[i] == '*') {
+      for (int n = pick(r, 3); n > 0; --n) s += patternchar(r);
+    } else if (close != std::string::npos) {
+      char c = '!';
+      for (int t = 0; t < 50; ++t) {
+        char d = chance(r, 50) ? p[i + 1 + pick(r, static_cast<int>(close - i))] : patternchar(r);
+        if (classmatch(p.c_str() + i, d) == 0 && d != '\0') {
+          c = d;
+          break;
+        }
+      }
+      s += c;
+      i = close;
+    } else {
+      s += p[i];
+    }
+  }
+  return s;
 }
 
 // Changes, inserts or drops a few places, so that names come near a pattern
@@ -187,6 +309,7 @@ std::string randomname(rng& r, const std::vector<patrec>& tab) {
       break;
     default:
       if (!tab.empty()) base = textof(tab[pick(r, static_cast<int>(tab.size()))]);
+      if (base.find_first_of("*?[") != std::string::npos && chance(r, 70)) base = fill(r, base);
       if (chance(r, 60)) base = mutate(r, base);
       if (chance(r, 30)) base = patternchar(r) + base;
       if (chance(r, 20)) base += patternchar(r);
@@ -254,10 +377,12 @@ void agreeall(rng& r, const std::vector<patrec>& tab, const std::string& name, t
   agree(tab, name, odd.c_str(), false, t);
 }
 
-void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool anyforms, tally& t) {
+void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool anyforms, tally& t,
+         std::optional<tableshape> shape = std::nullopt) {
   rng r(seed);
   for (int k = 0; k < tables && !testing::Test::HasFailure(); ++k) {
-    std::vector<patrec> tab = randomtable(r, minsize + pick(r, maxsize - minsize + 1), anyforms);
+    std::vector<patrec> tab =
+        randomtable(r, minsize + pick(r, maxsize - minsize + 1), anyforms, shape);
     buildengine(tab.data(), static_cast<int>(tab.size()));
     for (int n = 0; n < names && !testing::Test::HasFailure(); ++n)
       agreeall(r, tab, randomname(r, tab), t);
@@ -279,6 +404,18 @@ TEST(engine, agreesonfulltables) {
   run(2, 12, patmax - 1, patmax, 3000, false, t);
   EXPECT_GT(t.bytest[2], 500);
   EXPECT_GT(t.bytest[3], 500);
+}
+
+// Tables of every shape users write, small and at the limit of 1023.
+TEST(engine, agreesontablesofeveryshape) {
+  for (tableshape shape : tableshapes) {
+    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape));
+    tally small, full;
+    run(10 + static_cast<int>(shape), 400, 1, 40, 60, false, small, shape);
+    run(20 + static_cast<int>(shape), 2, patmax - 1, patmax - 1, 3000, false, full, shape);
+    EXPECT_GT(small.bytest[1], 1000);
+    EXPECT_GT(full.bytest[1], 500);
+  }
 }
 
 TEST(engine, agreesonformsofanyshape) {

@@ -1,6 +1,6 @@
-// The index of plain and anchored texts, alone: which forms it takes, and
-// for a name the smallest pattern index of a form that matches, at the
-// first occurrence of the form's first byte and before the last ".".
+// The index of texts, alone: the key it takes from a form of each shape,
+// where that key must stand, and for a name the smallest pattern index of
+// a form that matches.
 #include "scan/textindex.h"
 
 #include <gtest/gtest.h>
@@ -10,54 +10,104 @@
 #include <string>
 #include <vector>
 
+#include "match/smatch.h"
+
 namespace {
 
+// A key as text: "?" where any byte will do.
+std::string keytext(const textkey& k) {
+  std::string s;
+  for (int j = 0; j < k.len; ++j)
+    s += ((k.mask >> (8 * j)) & 0xFF) ? static_cast<char>((k.bytes >> (8 * j)) & 0xFF) : '?';
+  return s;
+}
+
 TEST(textindex, formshapes) {
+  using enum keyplace;
   struct row {
     const char* form;
     shape how;
-    const char* text;  // plain only
+    bool exact;
+    const char* keys;  // every key, blank-separated
+    keyplace at;
+    int place;
   } rows[] = {
-      {"*SCAN*.*", shape::plain, "SCAN"},
-      {"*A*.*", shape::plain, "A"},
-      {"*ABCDEFG*.*", shape::plain, "ABCDEFG"},
-      {"*ABCDEFGH*.*", shape::anchored, ""},  // longer than a plain text
-      {"*S?AN*.*", shape::anchored, ""},
-      {"*S[CK]AN*.*", shape::anchored, ""},
-      {"*SCAN*", shape::anchored, ""},
-      {"*SCAN", shape::anchored, ""},
-      {"*?CAN*.*", shape::other, ""},
-      {"*[SC]AN*.*", shape::other, ""},
-      {"**BOMB*.*", shape::other, ""},
-      {"SCAN*.*", shape::other, ""},
-      {"*", shape::other, ""},
-      {"", shape::other, ""},
-      {"*D2212*.*", shape::plain, "D2212"},
+      {"*SCAN*.*", shape::plain, true, "SCAN", first, 0},
+      {"*A*.*", shape::plain, true, "A", first, 0},
+      {"*ABCDEFG*.*", shape::plain, true, "ABCDEFG", first, 0},
+      {"*D2212*.*", shape::plain, true, "D2212", first, 0},
+      {"*ABCDEFGH*.*", shape::keyed, true, "ABCDEFGH", first, 0},  // longer than a plain text
+      {"**BOMB*.*", shape::keyed, true, "BOMB", first, 0},
+      {"SCAN*.*", shape::keyed, true, "SCAN", fixed, 0},
+      // A leading "?" takes the leading star: the text stands at place 1.
+      {"*?Q12345*.*", shape::keyed, true, "Q12345", fixed, 1},
+      {"*??CAN*.*", shape::keyed, true, "CAN", fixed, 2},
+      {"**?X*.*", shape::keyed, true, "X", first, 1},
+      {"*S?AN*.*", shape::keyed, false, "S?AN", first, 0},
+      {"*S[CK]AN*.*", shape::keyed, false, "SCAN SKAN", first, 0},
+      {"*XO[CB]U*.*", shape::keyed, false, "XOBU XOCU", first, 0},
+      {"*[ZG]YKE*.*", shape::keyed, false, "GYKE ZYKE", first, 0},
+      {"*[C8]OXA*.*", shape::keyed, false, "8OXA COXA", first, 0},
+      {"*[B*]X*.*", shape::keyed, false, "*X BX", first, 0},  // a star inside a class is a member
+      {"*DROP*E8*.*", shape::keyed, false, "DROP", first, 0},
+      {"*NL*7*.*", shape::keyed, false, "NL", first, 0},
+      {"*MI?IJE*.*", shape::keyed, false, "MI?IJE", first, 0},
+      {"*A*B*C*.*", shape::keyed, false, "A", first, 0},
+      {"*AB*CDEF*.*", shape::keyed, false, "CDEF", anywhere, 0},  // the run that narrows most
+      // A large class binds where it may; the run goes on right after it.
+      {"*[!A]XYZ*.*", shape::keyed, false, "?XYZ", anywhere, 0},
+      {"*?[!A]XYZ*.*", shape::keyed, false, "?XYZ", fixed, 1},
+      {"*[A-Z]BC*.*", shape::keyed, false, "?BC", anywhere, 0},
+      {"*A[]B*.*", shape::keyed, false, "A?B", first, 0},  // an empty class accepts nothing
+      {"*AB[C*.*", shape::plain, true, "AB[C", first, 0},  // no "]": a literal
+      {"*A]B*.*", shape::plain, true, "A]B", first, 0},
+      {"*??*.*", shape::other, false, "", first, 0},
+      {"*[A-Z]*.*", shape::other, false, "", first, 0},
+      {"*SCAN*", shape::other, false, "", first, 0},
+      {"*SCAN", shape::other, false, "", first, 0},
+      {"*.*", shape::other, false, "", first, 0},
+      {"*", shape::other, false, "", first, 0},
+      {"", shape::other, false, "", first, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.form);
     formfacts f = textform(r.form);
     EXPECT_EQ(f.how, r.how);
+    if (r.how == shape::other) continue;
+    EXPECT_EQ(f.exact, r.exact);
+    std::string keys;
+    for (int k = 0; k < f.keyn; ++k) {
+      if (k > 0) keys += ' ';
+      keys += keytext(f.keys[k]);
+      EXPECT_EQ(f.keys[k].at, r.at);
+      EXPECT_EQ(f.keys[k].place, r.place);
+    }
+    EXPECT_EQ(keys, r.keys);
     if (r.how == shape::plain) {
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.text), f.len), r.text);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.text), f.len), r.keys);
     }
   }
 }
 
 TEST(textindex, findsthefirstformthatmatches) {
-  // Leads are the first three bytes here, the length of the shortest text.
   const std::vector<const char*> forms = {
       "*SCAN*.*",     // 0
       "*PKZ*.*",      // 1
       "*SCAN87*.*",   // 2: loses to 0 wherever both match
       "*ZIPPER*.*",   // 3
-      "*PK[0-9]*.*",  // 4: anchored at the first "P"
-      "*QRS*",        // 5: anchored, no "." needed after it
+      "*PK[0-9]*.*",  // 4: bound to the first "P"
+      "*?Q12345*.*",  // 5: at place 1 only
+      "*[ZG]YKE*.*",  // 6: at the first "Z" or "G"
+      "*DROP*E8*.*",  // 7
+      "*[!A]XYZ*.*",  // 8: right after the first byte that is no "A"
+      "*A[]B*.*",     // 9: never
+      "**?BOMB*.*",   // 10: at the first "B" from place 1 on
+      "*QRS*",        // 11: no tail "*.*": not in the index
   };
   auto ix = std::make_unique<textindex>();
   textclear(*ix);
   for (std::size_t i = 0; i < forms.size(); ++i)
-    textadd(*ix, textform(forms[i]), forms[i], static_cast<int>(i));
+    EXPECT_EQ(textadd(*ix, textform(forms[i]), forms[i], static_cast<int>(i)), i != 11);
   textready(*ix);
   ASSERT_TRUE(textholds(*ix));
   struct row {
@@ -74,21 +124,62 @@ TEST(textindex, findsthefirstformthatmatches) {
       {"ZIP.SCAN", INT_MAX, INT_MAX},
       {"A.SCAN.Z", INT_MAX, 0},  // any "." after the text will do
       {"A.Z.SCAN", INT_MAX, INT_MAX},
-      {"SCAN.A.Z", INT_MAX, 0},
       {"APKZ.ARJ", INT_MAX, 1},
       {"PPKZ.ARJ", INT_MAX, INT_MAX},  // the first "P" is followed by "P"
       {"PK7.ARJ", INT_MAX, 4},
       {"XZIPPER.TXT", INT_MAX, 3},
       {"ZIPPE.R", INT_MAX, INT_MAX},
-      {"QRS", INT_MAX, 5},
-      {"AQRSQ", 5, 5},
-      {"QQRS", INT_MAX, INT_MAX},
+      {"XQ12345.ZIP", INT_MAX, 5},
+      {"Q12345.ZIP", INT_MAX, INT_MAX},
+      {"XXQ12345.ZIP", INT_MAX, INT_MAX},
+      {"GYKE.ZIP", INT_MAX, 6},
+      {"AZYKE.ZIP", INT_MAX, 6},
+      {"GAZYKE.ZIP", INT_MAX, INT_MAX},  // the class takes the "G"
+      {"DROPXE8.ZIP", INT_MAX, 7},
+      {"DROPXE.8", INT_MAX, INT_MAX},
+      {"XDDROPE8.ZIP", INT_MAX, INT_MAX},  // the first "D" is followed by "D"
+      {"BXYZ.ZIP", INT_MAX, 8},
+      {"ABXYZ.ZIP", INT_MAX, 8},
+      {"AAXYZ.ZIP", INT_MAX, INT_MAX},  // the class takes the "X"
+      {"BCXYZ.ZIP", INT_MAX, INT_MAX},
+      {"AB.ZIP", INT_MAX, INT_MAX},
+      {"BBOMB.ZIP", INT_MAX, 10},
+      {"BOMB.ZIP", INT_MAX, INT_MAX},
+      {"XBXBOMB.ZIP", INT_MAX, INT_MAX},
+      {"QRS.ZIP", INT_MAX, INT_MAX},
       {"", INT_MAX, INT_MAX},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+    int want = r.best;
+    for (std::size_t i = 0; i < forms.size() && static_cast<int>(i) < want; ++i)
+      if (i != 11 && smatch(forms[i], r.name) == 0) want = static_cast<int>(i);
+    EXPECT_EQ(want, r.index);  // the rows say what the matcher says
     EXPECT_EQ(textfind(*ix, viewof(r.name), r.best), r.index);
   }
+}
+
+// A form whose class has many members is filed under a key of each, as long
+// as there is room for them; a form with too many is left to the matcher.
+TEST(textindex, classesexpandwhileroomlasts) {
+  formfacts f = textform("*[ABCD][EFGH]XY*.*");
+  EXPECT_EQ(f.keyn, 16);
+  // 20 keys would be too many: the lead begins after the first class,
+  // which then binds where it may.
+  f = textform("*[ABCDE][EFGH]XY*.*");
+  ASSERT_EQ(f.keyn, 4);
+  EXPECT_EQ(keytext(f.keys[0]), "?EXY");
+  EXPECT_EQ(f.keys[0].at, keyplace::anywhere);
+
+  auto ix = std::make_unique<textindex>();
+  textclear(*ix);
+  const char* form = "*[ABCD][EFGH]XY*.*";
+  int added = 0;
+  while (textadd(*ix, textform(form), form, added)) ++added;
+  EXPECT_EQ(added, textentmax / 16);
+  textready(*ix);
+  EXPECT_EQ(textfind(*ix, viewof("ZDHXY.ZIP"), INT_MAX), 0);
+  EXPECT_EQ(textfind(*ix, viewof("ZDHX.ZIP"), INT_MAX), INT_MAX);
 }
 
 TEST(textindex, emptyindexfindsnothing) {
