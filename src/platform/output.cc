@@ -13,6 +13,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
@@ -21,8 +22,12 @@
 
 namespace {
 
-constexpr std::size_t outsize = 64 * 1024;
-char outbuf[outsize];
+constexpr std::size_t usualsize = 64 * 1024;
+char usualbuf[usualsize];
+// The buffer and its size; only the tests give it another.
+char* outbuf = usualbuf;
+std::size_t outsize = usualsize;
+std::unique_ptr<char[]> testbuf;
 std::size_t used = 0;
 bool device = false;
 bool failed = false;
@@ -98,8 +103,9 @@ void emit(const char* p, std::size_t n) {
 }
 
 // Appends text with every line feed turned into CR LF. When the buffer has
-// room for the text at its longest it goes straight in: about 320
-// instructions for a four-line warning, against 615 through emit.
+// room for the text at its longest, every byte a line feed, it goes
+// straight in: about 320 instructions for a four-line warning, against 615
+// through emit.
 void putdos(const char* p, std::size_t n) {
   if (n <= (outsize - used) / 2) {
     used = static_cast<std::size_t>(putcrlf(outbuf + used, p, n) - outbuf);
@@ -290,3 +296,20 @@ void errprintf(const char* format, ...) {
   // report its own failure to.
   writeall(2, out.data(), out.size());
 }
+
+void outsizes(std::size_t size) {
+  flushout();
+  if (size == 0 || size >= usualsize) {
+    testbuf.reset();
+    outbuf = usualbuf;
+    outsize = usualsize;
+    return;
+  }
+  // Exactly size bytes, so that a write past them is a write past the heap
+  // block that the sanitizers see.
+  testbuf.reset(new char[size]);
+  outbuf = testbuf.get();
+  outsize = size;
+}
+
+std::size_t outheld() { return used; }

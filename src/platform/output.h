@@ -54,3 +54,11 @@ bool outfailed();
 /// the bytes a terminal would act on are shown as outfrom shows them, and on
 /// a UTF-8 terminal the bytes from 0x80 on as CP437 characters.
 void errprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// For the tests of the buffer's edges: from now on standard output is
+/// buffered in size bytes (1 up to its usual 64 KiB), what is buffered
+/// written out first; 0 gives it its usual size again.
+void outsizes(std::size_t size);
+
+/// The bytes buffered for standard output now; never more than its size.
+std::size_t outheld();

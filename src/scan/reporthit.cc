@@ -197,11 +197,14 @@ bool reporthit(const linehit& h, fault& f) {
   p = putnumber(p, h.lineno, 6);
   p = puttext(p, ") :\r\n", 5);
   p = putcrlf(p, h.rest.data(), h.rest.size());
+  // The message names the name before the tail is read, which may take
+  // its place in the reader's buffer.
+  bool readable = s.linelen != 0 || readback(rec, s, back);
+  if (!readable) setfault(f, 11, "Can't read %.*s", static_cast<int>(h.name.size()), h.name.data());
   if (h.tail) p = puttail(h.tail, text.data(), p);
-
-  if (s.linelen == 0 && !readback(rec, s, back)) {
+  if (!readable) {
     outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
-    return setfault(f, 11, "Can't read %.*s", static_cast<int>(h.name.size()), h.name.data());
+    return false;
   }
   std::size_t used = static_cast<std::size_t>(p - text.data());
   std::size_t room = s.linelen != 0 ? s.linelen : 2 * back.len + 2;

@@ -24,8 +24,9 @@ class linetail {
 };
 
 /// A listed name that hit a pattern, as the scanner hands it over. name
-/// and rest point into the scanner's line, and tail can be read only
-/// once: all three are valid during the call that is given the hit.
+/// and rest point into the reader's buffer: they are valid during the call
+/// that is given the hit, until its tail is read (a piece of the tail may
+/// take their place). The tail can be read only once.
 struct linehit {
   int index;  // the record of pattab that hit
   int test;   // 1 wildcard, 2 similarity, 3 Soundex
@@ -48,7 +49,8 @@ struct heldhit {
   linehit view() const { return {index, test, lineno, name, rest, nullptr}; }
 };
 
-/// Copies h into a held hit, reading its tail to the end.
+/// Copies h into a held hit: its name and rest first, then its tail to the
+/// end.
 heldhit hold(const linehit& h);
 
 /// The receiver of what the scanner finds in a filelist.

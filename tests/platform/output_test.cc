@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scratch.h"
 
@@ -218,6 +219,103 @@ TEST(Output, LargeTextsAcrossTheBuffer) {
   std::string longfmt(5000, 'f');
   outinit(false);
   EXPECT_EQ(capture(1, [&] { outprintf("<%s>\n", longfmt.c_str()); }), "<" + longfmt + ">\r\n");
+}
+
+// The calls of the tables above, as one run of output.
+void tablecalls(const std::function<void()>& after) {
+  const std::string texts[] = {
+      "abc",
+      "a\nb\n\n",
+      "banner\r\n",
+      "\r0\r1",
+      "",
+      "Name\t1.ZIP x\n",
+      "\x1b[2J\x1b]0;title\a",
+      std::string("\0\x01\x1f", 3),
+      "\x9b\x80\x9f\xa0\xc3\xa9\xff\x7f\x1a",
+      "\nx",
+      "\x1b[2J\n\x9b\r\n\x7f",
+      std::string(150, 'x') + "\n" + std::string(70, '\n') + "y",
+  };
+  for (const std::string& t : texts) {
+    outwrite(t.data(), t.size());
+    after();
+    outfrom(t.data(), t.size());
+    after();
+    std::string dos;
+    for (char c : t) {
+      if (c == '\n') dos += '\r';
+      dos += c;
+    }
+    outfromdos(dos.data(), dos.size());
+    after();
+    outprintf("<%s> %d\n", t.c_str(), 42);
+    after();
+  }
+}
+
+TEST(Output, TinyBuffersGiveTheSameBytes) {
+  // Every size from 1 to 70 bytes writes what the usual buffer writes, on
+  // a file and on a device, and never holds more than its size.
+  for (bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "file");
+    outinit(device);
+    std::string expected = capture(1, [] { tablecalls([] {}); });
+    for (std::size_t size = 1; size <= 70; size++) {
+      SCOPED_TRACE(size);
+      outsizes(size);
+      std::string got = capture(1, [&] { tablecalls([&] { EXPECT_LE(outheld(), size); }); });
+      outsizes(0);
+      EXPECT_EQ(got, expected);
+    }
+  }
+  outinit(false);
+}
+
+TEST(Output, DosCopyAtEveryDistanceFromTheEnd) {
+  // A buffer that already holds k bytes is given texts of every length
+  // around its room and half its room, all line feeds or every other byte
+  // one: each must go out whole, its line feeds as CR LF, and the buffer
+  // must never hold more than its size. For the tiny sizes, and the last 70
+  // bytes of the usual one.
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= 70; size++) sizes.push_back(size);
+  sizes.push_back(0);
+  outinit(false);
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::size_t real = size != 0 ? size : 64 * 1024;
+    std::string expected;
+    outsizes(size);
+    std::string got = capture(1, [&] {
+      for (std::size_t k = real > 70 ? real - 70 : 0; k <= real; k++) {
+        std::string fill(k, 'f');
+        const std::size_t room = real - k;
+        for (std::size_t n = 0; n <= room + 2; n++) {
+          // Filling the usual buffer costs 64 KiB a text: there only the
+          // lengths next to half the room and to the room are tried.
+          bool edge = n + 1 >= room / 2 && n <= room / 2 + 1;
+          if (size == 0 && !edge && n + 1 < room) continue;
+          for (int shape = 0; shape < 2; shape++) {
+            std::string text, dos;
+            for (std::size_t j = 0; j < n; j++) {
+              bool lf = shape == 0 || j % 2 == 1;
+              text += lf ? '\n' : 't';
+              dos += lf ? "\r\n" : "t";
+            }
+            outflush();
+            outwrite(fill.data(), fill.size());
+            outwrite(text.data(), text.size());
+            EXPECT_LE(outheld(), real);
+            expected += fill + dos;
+          }
+        }
+      }
+    });
+    outsizes(0);
+    EXPECT_TRUE(got == expected) << "output differs, " << got.size() << " bytes against "
+                                 << expected.size();
+  }
 }
 
 TEST(Output, FailedWriteIsRemembered) {

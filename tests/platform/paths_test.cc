@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "scratch.h"
 
@@ -139,6 +140,34 @@ TEST_F(ResolvePath, FindsNamesInAnyCase) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.dos);
     EXPECT_EQ(resolvepath(row.dos.c_str()), row.real);
+  }
+}
+
+TEST_F(ResolvePath, FirstCaseVariantInByteOrder) {
+  // Of several names that differ from the one asked for only in case, the
+  // first in byte order is taken, whatever order the directory lists them
+  // in: the same variants made in rising and in falling order.
+  const std::vector<std::string> variants = {"ABC.TXT", "ABc.txt", "Abc.TXT",
+                                             "aBC.txt", "abC.TXT", "abc.txt"};
+  for (bool rising : {true, false}) {
+    SCOPED_TRACE(rising ? "made in rising order" : "made in falling order");
+    std::string dir = rising ? "rise" : "fall";
+    tmp.subdir(dir);
+    for (std::size_t i = 0; i < variants.size(); i++)
+      tmp.write(dir + "/" + variants[rising ? i : variants.size() - 1 - i], "x");
+    const struct {
+      const char* asked;
+      const char* found;
+    } rows[] = {
+        {"abc.TXT", "ABC.TXT"},  // no exact match: the first variant
+        {"abc.txt", "abc.txt"},  // an exact match wins
+        {"aBc.TxT", "ABC.TXT"},
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.asked);
+      EXPECT_EQ(resolvepath((tmp.path(dir) + "\\" + r.asked).c_str()),
+                tmp.path(dir) + "/" + r.found);
+    }
   }
 }
 

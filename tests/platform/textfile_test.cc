@@ -412,6 +412,78 @@ TEST_F(TextFile, HeadsGiveWhatFetchlineGives) {
   }
 }
 
+TEST_F(TextFile, TinySizesGiveTheSameLines) {
+  // Buffers and pieces of every size from 1 to 70 bytes: lines, pieces,
+  // the pieces of long lines and the positions told are those of the usual
+  // sizes, whatever falls on the edges of a read or a piece.
+  std::string shapes;
+  const char* ends[] = {"\n", "\r\n", "\r\n\n", "\r\r\n", "\rx\r\n", "x\ry\n", "\r"};
+  for (int n = 0; n < 75; n++) {
+    for (const char* end : ends) shapes += std::string(n, static_cast<char>('a' + n % 26)) + end;
+  }
+  struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"every line end after every length", shapes},
+      {"NUL bytes", std::string("a\0b\n\0\n", 6) + std::string(100, '\0')},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n"},
+      {"Ctrl-Z after a bare line feed", "one\n\x1Atwo\n"},
+      {"Ctrl-Z after a long line", std::string(150, 'z') + "\x1A" + "after\n"},
+      {"only CRs", std::string(90, '\r')},
+      {"no line end at the end", "first\r\n" + std::string(100, 'e')},
+      {"empty file", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = tmp.write("list.txt", row.bytes);
+    // Streams opened on the file, closed at the end of each size.
+    std::vector<textfile*> streams;
+    auto fresh = [&] {
+      textfile* tf = opentext(path.c_str());
+      EXPECT_NE(tf, nullptr);
+      streams.push_back(tf);
+      return tf;
+    };
+    auto closeall = [&] {
+      for (textfile* tf : streams) EXPECT_EQ(closetext(tf), 0);
+      streams.clear();
+    };
+    const lines whole = wholes(fresh());
+    const lines bits = pieces(fresh(), 40);
+    std::vector<std::int64_t> told;
+    textfile* usual = fresh();
+    for (linebuf lb; told.push_back(tellpos(usual)), fetchline(usual, lb);) {
+    }
+    closeall();
+    for (std::size_t size = 1; size <= 70; size++) {
+      SCOPED_TRACE(size);
+      textsizes(size, 0);
+      EXPECT_EQ(heads(fresh()), whole);
+      EXPECT_EQ(pieces(fresh(), 40), bits);
+      textfile* tf = fresh();
+      std::vector<std::int64_t> at;
+      for (linebuf lb; at.push_back(tellpos(tf)), fetchline(tf, lb);) {
+      }
+      EXPECT_EQ(at, told);
+      // Back to every line start, the line as it was.
+      linebuf lb;
+      for (std::size_t i = 0; i + 1 < told.size(); i++) {
+        ASSERT_EQ(seekpos(tf, told[i]), 0);
+        ASSERT_TRUE(fetchline(tf, lb));
+        EXPECT_EQ(std::string(lb.data, lb.len), whole[i]);
+      }
+      textsizes(size, size);
+      EXPECT_EQ(wholes(fresh()), whole);
+      EXPECT_EQ(parts(fresh()), whole);
+      textsizes(0, size);
+      EXPECT_EQ(parts(fresh()), whole);
+      textsizes(0, 0);
+      closeall();
+    }
+  }
+}
+
 TEST_F(TextFile, PiecesGiveWhatFetchlineGives) {
   // Lines around and far past the size of a piece, with carriage returns
   // inside them and at the ends of pieces, NUL bytes and Ctrl-Z.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -33,11 +35,14 @@ const std::string patterns =
     "X,one letter\r\n"
     "LAST,no line end";
 
-// A remainder's tail made of the given pieces.
+// A remainder's tail made of the given pieces. As the reader's buffer
+// may, it writes over scribble (when given) once its first piece is read.
 class piecetail final : public linetail {
  public:
-  explicit piecetail(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  explicit piecetail(std::vector<std::string> pieces, std::string* scribble = nullptr)
+      : pieces_(std::move(pieces)), scribble_(scribble) {}
   bool next(const char*& data, std::size_t& len) override {
+    if (scribble_) std::fill(scribble_->begin(), scribble_->end(), '#');
     if (at_ == pieces_.size()) return false;
     data = pieces_[at_].data();
     len = pieces_[at_].size();
@@ -47,6 +52,7 @@ class piecetail final : public linetail {
 
  private:
   std::vector<std::string> pieces_;
+  std::string* scribble_;
   std::size_t at_ = 0;
 };
 
@@ -136,6 +142,30 @@ TEST_F(reporthittest, printsthewarning) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(f.code, 0);
     EXPECT_EQ(out, r.expected);
+  }
+}
+
+TEST_F(reporthittest, numbersasprintfwritesthem) {
+  // The test number in its 4 columns and the line number in its 6, at
+  // every power of ten and next to it, up to the limits of their types.
+  std::vector<std::int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1};
+  for (std::int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
+    for (std::int64_t v : {10 * p - 1, 10 * p, 10 * p + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (std::int64_t v : values) {
+    SCOPED_TRACE(v);
+    int test = v > INT32_MAX || v < INT32_MIN ? 1 : static_cast<int>(v);
+    char want[160];
+    std::snprintf(want, sizeof want, "%4d %-12s - %-12s (line %6lld) :\r\n", test, "A.ZIP",
+                  "DISKFIX", static_cast<long long>(v));
+    bool ok = false;
+    fault f;
+    std::string out = report({0, test, v, "A.ZIP", "", nullptr}, ok, f);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), want);
   }
 }
 
@@ -266,6 +296,17 @@ TEST_F(reporthittest, linethatcannotbereadback) {
   EXPECT_EQ(f.code, 11);
   EXPECT_EQ(f.text, "Can't read DISKFIX.ZIP");
   EXPECT_EQ(out, "   1 DISKFIX.ZIP  - DISKFIX      (line      2) :\r\nrest\r\n");
+
+  // A remainder with a tail is printed whole first, and the message still
+  // names the name, which reading the tail wrote over.
+  std::string name = "DISKFIX.ARJ";
+  piecetail tail({"more\n"}, &name);
+  f = fault{};
+  out = report({0, 1, 3, name, "rest ", &tail}, ok, f);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(f.code, 11);
+  EXPECT_EQ(f.text, "Can't read DISKFIX.ARJ");
+  EXPECT_EQ(out, "   1 DISKFIX.ARJ  - DISKFIX      (line      3) :\r\nrest more\r\n");
 }
 
 TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {

@@ -15,6 +15,7 @@
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ class collector final : public scansink {
   void heading(std::string_view path) override { said.push_back("heading " + std::string(path)); }
   void excluded(std::string_view name) override { said.push_back("excluded " + std::string(name)); }
   bool take(const linehit& h, fault&) override {
-    hits.push_back(hold(h));
-    said.push_back("hit " + std::to_string(h.test) + " " + std::to_string(h.index) + " " +
-                   std::string(h.name) + " " + std::to_string(h.lineno));
+    const heldhit& held = hits.emplace_back(hold(h));
+    said.push_back("hit " + std::to_string(held.test) + " " + std::to_string(held.index) + " " +
+                   held.name + " " + std::to_string(held.lineno));
     return true;
   }
   void unclosed(std::string_view path) override { said.push_back("unclosed " + std::string(path)); }
@@ -180,6 +181,38 @@ TEST_F(scanlisttest, longlinesscanasshortones) {
       EXPECT_TRUE(c.hits[i].rest == r.hits[i].rest) << c.hits[i].rest.substr(0, 100);
     }
     EXPECT_EQ(c.said.size(), 1 + r.hits.size() + r.excluded);
+  }
+}
+
+TEST_F(scanlisttest, tinyreadersizesgivethesamehits) {
+  // The reader's buffer and its pieces of every size from 1 to 70 bytes:
+  // names, remainders and line numbers are those of the usual sizes,
+  // whatever of a line falls on the edge of a read or a piece.
+  patterns("SCAN87,a hack\r\nDISKFIX,a trojan\r\n");
+  exts("ARC\r\n");
+  std::string list = "scan87.zip short\r\n\tutils\\diskfix.arj " + std::string(90, 'r') + "\r\n" +
+                     std::string(80, 'n') + "\r\nscan87.ARC left out\r\n" + "scan87" +
+                     std::string(3, '\0') + "x.zip after a NUL\r\n" + std::string(70, 'd') +
+                     "\\scan87.zip\r\n\r\ndiskfix.zip" + std::string(75, ' ') + "spaces\r\n" +
+                     "scan87.zip no line end";
+  std::string path = write("LIST.TXT", list);
+  collector usual;
+  fault f;
+  ASSERT_TRUE(scanlist(path.c_str(), {3, true}, usual, f));
+  ASSERT_EQ(usual.hits.size(), 5u);
+  EXPECT_EQ(usual.hits[1].rest, std::string(90, 'r') + "\n");
+  for (std::size_t size = 1; size <= 70; size++) {
+    SCOPED_TRACE(size);
+    const std::size_t shapes[][2] = {{size, size}, {0, size}, {size, 0}};
+    for (const auto& sizes : shapes) {
+      textsizes(sizes[0], sizes[1]);
+      collector c;
+      EXPECT_TRUE(scanlist(path.c_str(), {3, true}, c, f));
+      textsizes(0, 0);
+      EXPECT_EQ(c.said, usual.said);
+      ASSERT_EQ(c.hits.size(), usual.hits.size());
+      for (std::size_t i = 0; i < c.hits.size(); i++) EXPECT_EQ(c.hits[i].rest, usual.hits[i].rest);
+    }
   }
 }
 
