@@ -13,5 +13,5 @@ chmod 644 "$work/${deb##*/}"
 as=()
 [ "$(id -u)" != 0 ] || as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 cd "$work"
-HOME=$work "${as[@]}" lintian --fail-on error,warning --info --pedantic "${deb##*/}"
+HOME=$work "${as[@]}" lintian --fail-on error,warning --display-info --pedantic "${deb##*/}"
 echo "lintian: no error and no warning in ${deb##*/}"
