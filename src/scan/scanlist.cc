@@ -12,29 +12,11 @@
 #include "lists/exts.h"
 #include "lists/openlist.h"
 #include "lists/patterns.h"
-#include "match/soundex.h"
 #include "platform/textfile.h"
-#include "scan/decide.h"
 #include "scan/engine.h"
 #include "scan/reporthit.h"
 
 namespace {
-
-// The decision for a listed name. A build for the benchmarks, with
-// TRELLOX_STRAIGHT defined, tries every pattern in turn instead, to time
-// the index against.
-hit decideline(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sound, int level) {
-#ifdef TRELLOX_STRAIGHT
-  (void)lastdot;
-  char code[16];
-  std::size_t made = soundexcode(name, len, code);
-  code[made] = '.';
-  code[made + 1] = '\0';
-  return decide(pattab, patcount, name, sound ? code : nullptr, level);
-#else
-  return decidename(name, len, lastdot, sound, level);
-#endif
-}
 
 // What a byte is to the walk over the first word. Bytes of no class are
 // neither letters nor dots and clear the Soundex flag.
@@ -189,7 +171,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   // The name code (the Soundex code of the name, followed by ".") is made
   // by the engine. A dot of the directory part is no dot of the name.
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
-  hit h = decideline(name, namelen, namedot, w.sound, conf.level);
+  hit h = decidename(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
   return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail}, f);
 }

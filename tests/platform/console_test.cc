@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(Console, IsdeviceOnlyForCharacterDevices) {
+TEST(console, isdeviceonlyforcharacterdevices) {
   scratch tmp;
   std::string file = tmp.write("plain.txt", "x");
   int fds[2];
@@ -39,7 +39,7 @@ TEST(Console, IsdeviceOnlyForCharacterDevices) {
   EXPECT_FALSE(isdevice(-1));
 }
 
-TEST(SelfRead, ReadsTheRunningProgram) {
+TEST(selfread, readstherunningprogram) {
   std::string data;
   std::string path;
   ASSERT_TRUE(readself("no-such-program", data, path));

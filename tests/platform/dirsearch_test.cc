@@ -26,7 +26,7 @@ std::vector<std::string> found(const std::string& pattern) {
   return out;
 }
 
-class DirSearch : public ::testing::Test {
+class dirsearch : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name :
@@ -46,7 +46,7 @@ class DirSearch : public ::testing::Test {
 
 using names = std::vector<std::string>;
 
-TEST_F(DirSearch, PlainFilesInByteOrder) {
+TEST_F(dirsearch, plainfilesinbyteorder) {
   const names all = {
       "A.TXT", "NOEXT",    "Zeta",        "a.txt", "a_long_name_of_a_filelist.newfiles",
       "b.txt", "link.txt", "\xe4rger.lst"};
@@ -72,7 +72,7 @@ TEST_F(DirSearch, PlainFilesInByteOrder) {
   }
 }
 
-TEST_F(DirSearch, EmptyDirectoryPartIsTheCurrentDirectory) {
+TEST_F(dirsearch, emptydirectorypartisthecurrentdirectory) {
   char* here = getcwd(nullptr, 0);
   ASSERT_NE(here, nullptr);
   ASSERT_EQ(chdir(tmp.path("sub").c_str()), 0);
@@ -84,13 +84,13 @@ TEST_F(DirSearch, EmptyDirectoryPartIsTheCurrentDirectory) {
   EXPECT_EQ(viadots, names{"inner.txt"});
 }
 
-TEST_F(DirSearch, EmptyDirectoryGivesNone) {
+TEST_F(dirsearch, emptydirectorygivesnone) {
   tmp.subdir("empty");
   dirfind e;
   EXPECT_EQ(firstfile((tmp.dir() + "\\EMPTY\\*.*").c_str(), e), -1);
 }
 
-TEST_F(DirSearch, NewSearchStartsAfresh) {
+TEST_F(dirsearch, newsearchstartsafresh) {
   dirfind e;
   ASSERT_EQ(firstfile((tmp.dir() + "\\*.*").c_str(), e), 0);
   ASSERT_EQ(nextfile(e), 0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Fault, SetfaultFormatsAnyLength) {
+TEST(fault, setfaultformatsanylength) {
   fault f;
   EXPECT_FALSE(setfault(f, 7, "Illegal filename %s (line %u)", "A|B", 12u));
   EXPECT_EQ(f.code, 7);

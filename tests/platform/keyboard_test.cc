@@ -11,7 +11,7 @@
 namespace {
 
 // Standard input replaced by the read end of a pipe for one test.
-class Keyboard : public ::testing::Test {
+class keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = dup(0);
@@ -39,7 +39,7 @@ class Keyboard : public ::testing::Test {
   int writer = -1;
 };
 
-TEST_F(Keyboard, PipeBytesAreKeysUntilItsEnd) {
+TEST_F(keyboard, pipebytesarekeysuntilitsend) {
   type("ab");
   closewriter();
   EXPECT_TRUE(keypending());
@@ -51,7 +51,7 @@ TEST_F(Keyboard, PipeBytesAreKeysUntilItsEnd) {
   EXPECT_FALSE(keypending());
 }
 
-TEST_F(Keyboard, LookingDoesNotTakeTheKey) {
+TEST_F(keyboard, lookingdoesnottakethekey) {
   EXPECT_FALSE(keypending());
   type("\xe0");
   EXPECT_TRUE(keypending());
@@ -66,14 +66,14 @@ TEST_F(Keyboard, LookingDoesNotTakeTheKey) {
   EXPECT_EQ(readkey(), 'y');
 }
 
-TEST_F(Keyboard, ClosedInputNeverWaits) {
+TEST_F(keyboard, closedinputneverwaits) {
   close(0);
   kbdinit();
   EXPECT_FALSE(keypending());
   EXPECT_EQ(readkey(), -1);
 }
 
-TEST_F(Keyboard, KeybreakReadsEveryPendingKey) {
+TEST_F(keyboard, keybreakreadseverypendingkey) {
   EXPECT_FALSE(keybreak());
   type("xyz");
   EXPECT_TRUE(keybreak());

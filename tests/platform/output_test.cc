@@ -38,7 +38,7 @@ std::string capture(int fd, const std::function<void()>& body, std::string* snap
   return slurp(p);
 }
 
-TEST(Output, LineFeedsBecomeCrLf) {
+TEST(output, linefeedsbecomecrlf) {
   struct {
     const char* name;
     std::string text;
@@ -59,7 +59,7 @@ TEST(Output, LineFeedsBecomeCrLf) {
   }
 }
 
-TEST(Output, FileBytesShownVisiblyOnADevice) {
+TEST(output, filebytesshownvisiblyonadevice) {
   struct {
     const char* name;
     std::string text;
@@ -90,7 +90,7 @@ TEST(Output, FileBytesShownVisiblyOnADevice) {
   }
 }
 
-TEST(Output, Cp437CharactersOnAUtf8Terminal) {
+TEST(output, cp437charactersonautf8terminal) {
   // The upper half shows as the CP437 characters it stands for, 0x80-0x9F
   // included (letters there, not controls); control bytes stay visible.
   struct {
@@ -126,7 +126,7 @@ TEST(Output, Cp437CharactersOnAUtf8Terminal) {
   outinit(false);
 }
 
-TEST(Output, Cp437AgreesWithTheSystemConverter) {
+TEST(output, cp437agreeswiththesystemconverter) {
   // Every byte from 0x80 to 0xFF against the C library's own CP437 table.
   iconv_t cd = iconv_open("UTF-8", "CP437");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP437 converter";
@@ -145,7 +145,7 @@ TEST(Output, Cp437AgreesWithTheSystemConverter) {
   outinit(false);
 }
 
-TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
+TEST(output, dostextgoesoutasoutfromwouldwriteit) {
   // outfromdos is given what outfrom would make of a text on a file, each
   // line feed after a CR; on both kinds of output it must write what
   // outfrom writes for the text itself.
@@ -180,7 +180,7 @@ TEST(Output, DosTextGoesOutAsOutfromWouldWriteIt) {
   }
 }
 
-TEST(Output, DeviceGetsEveryCallAtOnce) {
+TEST(output, devicegetseverycallatonce) {
   std::string before;
   outinit(true);
   std::string after = capture(
@@ -201,7 +201,7 @@ TEST(Output, DeviceGetsEveryCallAtOnce) {
   EXPECT_EQ(after, "held 1\r\n");
 }
 
-TEST(Output, LargeTextsAcrossTheBuffer) {
+TEST(output, largetextsacrossthebuffer) {
   // Line feeds fall on and around every buffer boundary.
   std::string text;
   std::string expected;
@@ -254,7 +254,7 @@ void tablecalls(const std::function<void()>& after) {
   }
 }
 
-TEST(Output, TinyBuffersGiveTheSameBytes) {
+TEST(output, tinybuffersgivethesamebytes) {
   // Every size from 1 to 70 bytes writes what the usual buffer writes, on
   // a file and on a device, and never holds more than its size.
   for (bool device : {false, true}) {
@@ -272,7 +272,7 @@ TEST(Output, TinyBuffersGiveTheSameBytes) {
   outinit(false);
 }
 
-TEST(Output, DosCopyAtEveryDistanceFromTheEnd) {
+TEST(output, doscopyateverydistancefromtheend) {
   // A buffer that already holds k bytes is given texts of every length
   // around its room and half its room, all line feeds or every other byte
   // one: each must go out whole, its line feeds as CR LF, and the buffer
@@ -318,7 +318,7 @@ TEST(Output, DosCopyAtEveryDistanceFromTheEnd) {
   }
 }
 
-TEST(Output, FailedWriteIsRemembered) {
+TEST(output, failedwriteisremembered) {
   int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   fflush(stdout);
@@ -340,7 +340,7 @@ TEST(Output, FailedWriteIsRemembered) {
   EXPECT_FALSE(outfailed());
 }
 
-TEST(Output, ErrprintfIsDosTextAndUnbuffered) {
+TEST(output, errprintfisdostextandunbuffered) {
   std::string before;
   std::string got = capture(
       2, [] { errprintf("\n\nERROR :\n%s\n", "Can't open X"); }, &before);

@@ -22,7 +22,7 @@ struct splitcase {
   int flags;
 };
 
-TEST(SplitPath, PartsAndFlags) {
+TEST(splitpath, partsandflags) {
   const std::string longdir(70, 'D');
   const std::string dir76(76, 'E');
   // 76 + "\" + "FOO.TXT" is 84 characters: only the first 80 are looked
@@ -75,7 +75,7 @@ TEST(SplitPath, PartsAndFlags) {
   }
 }
 
-TEST(CaseRules, CmpNoCaseFoldsAsciiOnly) {
+TEST(caserules, cmpnocasefoldsasciionly) {
   struct {
     const char* a;
     const char* b;
@@ -94,13 +94,13 @@ TEST(CaseRules, CmpNoCaseFoldsAsciiOnly) {
   }
 }
 
-TEST(CaseRules, UpcaseChangesOnlyAtoZ) {
+TEST(caserules, upcasechangesonlyatoz) {
   char text[] = "abz AZ {`@[} 09 \xe4\xff.txt";
   upcase(text);
   EXPECT_STREQ(text, "ABZ AZ {`@[} 09 \xe4\xff.TXT");
 }
 
-class ResolvePath : public ::testing::Test {
+class resolvepathtest : public ::testing::Test {
  protected:
   void SetUp() override {
     tmp.subdir("lists");
@@ -114,7 +114,7 @@ class ResolvePath : public ::testing::Test {
   scratch tmp;
 };
 
-TEST_F(ResolvePath, FindsNamesInAnyCase) {
+TEST_F(resolvepathtest, findsnamesinanycase) {
   const std::string d = tmp.dir();
   struct {
     std::string dos;
@@ -143,7 +143,7 @@ TEST_F(ResolvePath, FindsNamesInAnyCase) {
   }
 }
 
-TEST_F(ResolvePath, FirstCaseVariantInByteOrder) {
+TEST_F(resolvepathtest, firstcasevariantinbyteorder) {
   // Of several names that differ from the one asked for only in case, the
   // first in byte order is taken, whatever order the directory lists them
   // in: the same variants made in rising and in falling order.
@@ -171,7 +171,7 @@ TEST_F(ResolvePath, FirstCaseVariantInByteOrder) {
   }
 }
 
-TEST_F(ResolvePath, RelativePathStaysRelative) {
+TEST_F(resolvepathtest, relativepathstaysrelative) {
   char* here = getcwd(nullptr, 0);
   ASSERT_NE(here, nullptr);
   ASSERT_EQ(chdir(tmp.dir().c_str()), 0);

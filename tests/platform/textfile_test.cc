@@ -126,7 +126,7 @@ std::string readfill() {
   return bytes + "ab";
 }
 
-class TextFile : public ::testing::Test {
+class textfiletest : public ::testing::Test {
  protected:
   textfile* open(const std::string& bytes) {
     std::string p = tmp.write("list.txt", bytes);
@@ -144,7 +144,7 @@ class TextFile : public ::testing::Test {
 
 using lines = std::vector<std::string>;
 
-TEST_F(TextFile, WholeLinesAsDosText) {
+TEST_F(textfiletest, wholelinesasdostext) {
   struct {
     const char* name;
     std::string bytes;
@@ -172,7 +172,7 @@ TEST_F(TextFile, WholeLinesAsDosText) {
   }
 }
 
-TEST_F(TextFile, FetchpiecePieces) {
+TEST_F(textfiletest, fetchpiecepieces) {
   struct {
     const char* name;
     std::string bytes;
@@ -195,7 +195,7 @@ TEST_F(TextFile, FetchpiecePieces) {
   }
 }
 
-TEST_F(TextFile, FetchpieceStoresNulBytes) {
+TEST_F(textfiletest, fetchpiecestoresnulbytes) {
   textfile* tf = open(std::string("a\0bc\r\n\0\n", 8));
   char buf[8];
   std::memset(buf, 'x', sizeof buf);
@@ -208,7 +208,7 @@ TEST_F(TextFile, FetchpieceStoresNulBytes) {
   EXPECT_EQ(fetchpiece(tf, buf, sizeof buf), nullptr);
 }
 
-TEST_F(TextFile, PositionsCountCarriageReturns) {
+TEST_F(textfiletest, positionscountcarriagereturns) {
   textfile* tf = open("ab\r\ncd\r\n\r\nx");
   char buf[80];
   std::vector<std::int64_t> told;
@@ -217,7 +217,7 @@ TEST_F(TextFile, PositionsCountCarriageReturns) {
   EXPECT_EQ(told, (std::vector<std::int64_t>{0, 4, 8, 10, 11}));
 }
 
-TEST_F(TextFile, CtrlZStopsUntilSeek) {
+TEST_F(textfiletest, ctrlzstopsuntilseek) {
   textfile* tf = open("one\r\n\x1Atwo\r\n\x1Athree\r\n");
   char buf[80];
   ASSERT_NE(fetchpiece(tf, buf, sizeof buf), nullptr);
@@ -247,7 +247,7 @@ TEST_F(TextFile, CtrlZStopsUntilSeek) {
   EXPECT_EQ(wholes(tf), lines{"e\n"});
 }
 
-TEST_F(TextFile, SkiplineReadsPastTheRestOfTheLine) {
+TEST_F(textfiletest, skiplinereadspasttherestoftheline) {
   std::string longline(400000, 'y');
   textfile* tf = open("first line\r\nsecond\n" + longline + "\nthird\nlast");
   char buf[4];
@@ -262,7 +262,7 @@ TEST_F(TextFile, SkiplineReadsPastTheRestOfTheLine) {
   EXPECT_EQ(tellpos(tf), 12 + 7 + 400001 + 6 + 4);
 }
 
-TEST_F(TextFile, LongLinesAreWhole) {
+TEST_F(textfiletest, longlinesarewhole) {
   // Lines longer than the stream's buffer, one with carriage returns spread
   // through it, one ended by the end of the file.
   std::string plain;
@@ -294,7 +294,7 @@ TEST_F(TextFile, LongLinesAreWhole) {
   EXPECT_EQ(lb.len, 0u);
 }
 
-TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
+TEST_F(textfiletest, seekroundtripacrossbuffers) {
   // About 1.2 MB, several buffers' worth: seeking back leaves the buffer.
   std::string bytes;
   for (int i = 0; i < 60000; i++) bytes += "line " + std::to_string(i) + " of the list\r\n";
@@ -322,7 +322,7 @@ TEST_F(TextFile, SeekRoundTripAcrossBuffers) {
   }
 }
 
-TEST_F(TextFile, SeekInsideTheBufferNeedsNoRead) {
+TEST_F(textfiletest, seekinsidethebufferneedsnoread) {
   textfile* tf = open("pattern one\r\npattern two\r\n");
   std::vector<std::int64_t> told;
   char buf[80];
@@ -339,7 +339,7 @@ TEST_F(TextFile, SeekInsideTheBufferNeedsNoRead) {
   EXPECT_STREQ(lb.data, "pattern one\n");
 }
 
-TEST_F(TextFile, BufferSizeDoesNotChangeWhatIsRead) {
+TEST_F(textfiletest, buffersizedoesnotchangewhatisread) {
   std::string bytes;
   for (int i = 0; i < 5000; i++) bytes += "entry " + std::to_string(i) + "\r\n";
   textfile* plain = open(bytes);
@@ -349,7 +349,7 @@ TEST_F(TextFile, BufferSizeDoesNotChangeWhatIsRead) {
   EXPECT_EQ(wholes(sized), wholes(plain));
 }
 
-TEST_F(TextFile, OpensDosPathsInAnyCase) {
+TEST_F(textfiletest, opensdospathsinanycase) {
   tmp.subdir("lists");
   tmp.write("lists/new.txt", "found\r\n");
   textfile* tf = opentext((tmp.dir() + "\\LISTS\\NEW.TXT").c_str());
@@ -358,14 +358,14 @@ TEST_F(TextFile, OpensDosPathsInAnyCase) {
   EXPECT_EQ(closetext(tf), 0);
 }
 
-TEST_F(TextFile, WhatCannotBeOpened) {
+TEST_F(textfiletest, whatcannotbeopened) {
   tmp.subdir("adir");
   EXPECT_EQ(opentext(tmp.path("adir").c_str()), nullptr);
   EXPECT_EQ(opentext(tmp.path("missing.txt").c_str()), nullptr);
   EXPECT_EQ(opentext(""), nullptr);
 }
 
-TEST_F(TextFile, FailedReadIsKept) {
+TEST_F(textfiletest, failedreadiskept) {
   // Reading the first page of the process's own memory fails with EIO.
   textfile* tf = opentext("/proc/self/mem");
   ASSERT_NE(tf, nullptr);
@@ -377,7 +377,7 @@ TEST_F(TextFile, FailedReadIsKept) {
   EXPECT_EQ(closetext(tf), 0);
 }
 
-TEST_F(TextFile, HeadsGiveWhatFetchlineGives) {
+TEST_F(textfiletest, headsgivewhatfetchlinegives) {
   struct {
     const char* name;
     std::string bytes;
@@ -412,7 +412,7 @@ TEST_F(TextFile, HeadsGiveWhatFetchlineGives) {
   }
 }
 
-TEST_F(TextFile, TinySizesGiveTheSameLines) {
+TEST_F(textfiletest, tinysizesgivethesamelines) {
   // Buffers and pieces of every size from 1 to 70 bytes: lines, pieces,
   // the pieces of long lines and the positions told are those of the usual
   // sizes, whatever falls on the edges of a read or a piece.
@@ -484,7 +484,7 @@ TEST_F(TextFile, TinySizesGiveTheSameLines) {
   }
 }
 
-TEST_F(TextFile, PiecesGiveWhatFetchlineGives) {
+TEST_F(textfiletest, piecesgivewhatfetchlinegives) {
   // Lines around and far past the size of a piece, with carriage returns
   // inside them and at the ends of pieces, NUL bytes and Ctrl-Z.
   const std::size_t mb = 1 << 20;
@@ -513,7 +513,7 @@ TEST_F(TextFile, PiecesGiveWhatFetchlineGives) {
   }
 }
 
-TEST_F(TextFile, LineEndsAnywhereAgainstBlocksAndReads) {
+TEST_F(textfiletest, lineendsanywhereagainstblocksandreads) {
   // Line ends are looked for in blocks of 64 bytes: every kind of line end,
   // lone and doubled CRs among them, comes at every place in a block and
   // against the end of the first read (byte 262144). Then plain lines up to
@@ -540,7 +540,7 @@ TEST_F(TextFile, LineEndsAnywhereAgainstBlocksAndReads) {
   }
 }
 
-TEST_F(TextFile, SkippartReadsPastTheRestOfALine) {
+TEST_F(textfiletest, skippartreadspasttherestofaline) {
   // After the first piece of a long line, skippart goes on to the next
   // line; after a line that ended, it reads nothing.
   const std::string longline = std::string(3 << 20, 'x') + "\r\n";
@@ -559,7 +559,7 @@ TEST_F(TextFile, SkippartReadsPastTheRestOfALine) {
   EXPECT_EQ(fetchhead(tf, piece, len), headnone);
 }
 
-TEST_F(TextFile, HeadsKeepRawPositions) {
+TEST_F(textfiletest, headskeeprawpositions) {
   // Seeking back to a line handed out in place, and written over by the
   // caller, gives the line as the file holds it; so does every position
   // told along the way, across buffers and long lines.
@@ -592,7 +592,7 @@ TEST_F(TextFile, HeadsKeepRawPositions) {
   EXPECT_EQ(std::string(line, len), "ab\n");
 }
 
-TEST_F(TextFile, HeadsMixWithOtherReads) {
+TEST_F(textfiletest, headsmixwithotherreads) {
   // The zero byte that ends a line handed out in place stands on the next line's first byte
   // until the next call, whichever call that is.
   textfile* tf = open("ab\ncd\nef\ngh\r\nij\nkl\nmn\x1Aop\n");
@@ -624,7 +624,7 @@ TEST_F(TextFile, HeadsMixWithOtherReads) {
   EXPECT_FALSE(fetchhead(tf, line, len));
 }
 
-TEST_F(TextFile, SeekPastHeadsNeedsNoRead) {
+TEST_F(textfiletest, seekpastheadsneedsnoread) {
   textfile* tf = open("pattern one\r\npattern two\r\n");
   char* line;
   std::size_t len;
@@ -640,7 +640,7 @@ TEST_F(TextFile, SeekPastHeadsNeedsNoRead) {
   EXPECT_STREQ(lb.data, "pattern two\n");
 }
 
-TEST_F(TextFile, FailedReadEndsHeads) {
+TEST_F(textfiletest, failedreadendsheads) {
   textfile* tf = opentext("/proc/self/mem");
   ASSERT_NE(tf, nullptr);
   char* line;
@@ -684,7 +684,7 @@ std::vector<std::string> padrulelines(const std::string& bytes) {
   return out;
 }
 
-TEST_F(TextFile, CtrlZEndsAFilelistOnlyBeforePadding) {
+TEST_F(textfiletest, ctrlzendsafilelistonlybeforepadding) {
   // Fixed cases, then files of the bytes that matter drawn at random, read
   // with buffers of every small size, so that the padding after a Ctrl-Z
   // runs past what is held; all against the plain rule.

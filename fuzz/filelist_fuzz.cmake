@@ -1,1 +1,0 @@
-trellox_fuzz(filelist scan)

@@ -1,1 +1,0 @@
-trellox_fuzz(patterns lists)
