@@ -18,8 +18,7 @@ textfile* patfp = nullptr;
 
 namespace {
 
-constexpr int piecemax = 256;         // 255 characters and the terminating zero
-constexpr std::size_t tokenmax = 80;  // a token this long is skipped silently
+constexpr int piecemax = 256;  // 255 characters and the terminating zero
 constexpr int patternmax = 7;
 constexpr const char* illegal = "+,:/><;|\"";
 
@@ -96,10 +95,13 @@ bool takeline(char* buf, std::int64_t start, unsigned lineno, const char* patfil
   if (*token == ';' || *token == 0) return true;
   std::size_t len = 0;
   while (token[len] && token[len] != ',' && !isspacechar(token[len])) ++len;
-  if (len >= tokenmax) return true;
+  if (len >= static_cast<std::size_t>(tokenmax)) return true;
   token[len] = 0;
+  patrec& rec = pattab[patcount];
+  std::memcpy(rec.token, token, len + 1);
+  rec.tokenat = static_cast<unsigned char>(token - buf);
   if (!addpattern(token, lineno, level, f)) return false;
-  pattab[patcount].linepos = start;
+  rec.linepos = start;
   ++patcount;
   if (patcount == patmax) return setfault(f, 7, "Too much files in %s", patfile);
   return true;
@@ -117,6 +119,15 @@ void listpatterns(const char* patfile, int level) {
 }
 
 }  // namespace
+
+bool sameline(const patrec& rec, const char* line, std::size_t n) {
+  std::size_t len = std::strlen(rec.token);
+  if (n < rec.tokenat + len) return false;
+  for (std::size_t i = 0; i < rec.tokenat; ++i) {
+    if (!isspacechar(line[i])) return false;
+  }
+  return std::memcmp(line + rec.tokenat, rec.token, len) == 0;
+}
 
 bool loadpatterns(const char* patfile, int level, bool verbose, fault& f) {
   closetext(patfp);

@@ -466,7 +466,8 @@ textfile* opentextat(int dir, const char* name) {
   return tf;
 }
 
-char* fetchpiece(textfile* tf, char* buf, int n) {
+char* fetchpiece(textfile* tf, char* buf, int n, std::size_t* got) {
+  if (got) *got = 0;
   if (!tf || n < 1) return nullptr;
   release(*tf);
   forget(*tf);
@@ -491,6 +492,7 @@ char* fetchpiece(textfile* tf, char* buf, int n) {
     if (nl) break;
   }
   buf[stored] = '\0';
+  if (got) *got = stored;
   if (tf->failed || (ended && stored == 0 && room > 0)) return nullptr;
   return buf;
 }

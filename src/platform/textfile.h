@@ -31,9 +31,10 @@ textfile* opentextat(int dir, const char* name);
 
 /// Reads a piece of a line: the bytes up to and including the next line
 /// feed, at most n - 1 of them, then stores a zero byte. NUL bytes are
-/// stored like any other. Returns buf, or nullptr at end of file before
-/// any byte or once a read has failed.
-char* fetchpiece(textfile* tf, char* buf, int n);
+/// stored like any other; stored, when given, is set to the number of
+/// bytes stored. Returns buf, or nullptr at end of file before any byte or
+/// once a read has failed.
+char* fetchpiece(textfile* tf, char* buf, int n, std::size_t* stored = nullptr);
 
 /// Reads one whole physical line, however long, line feed included when it
 /// has one, into lb (zero-terminated; NUL bytes inside are kept and counted

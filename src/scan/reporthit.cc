@@ -134,16 +134,35 @@ void makeshow(const patrec& rec, patshow& s) {
   s.linelen = 0;
 }
 
-// Reads the record's line back into back and keeps it in s when it is
-// short enough. Returns false when it cannot be read.
-bool readback(const patrec& rec, patshow& s, linebuf& back) {
+// Reads the first part of the record's line back into first (at most
+// keepmax + 1 bytes, n of them) and keeps it in s when it is the whole line.
+// Returns false when nothing can be read, or when what stands there now is
+// not the line that gave the pattern (the file was changed).
+bool readback(const patrec& rec, patshow& s, char* first, std::size_t& n) {
   seekpos(patfp, rec.linepos);
-  if (!fetchline(patfp, back)) return false;
-  if (back.len <= keepmax) {
-    char* p = putcrlf(s.line, back.data, back.len);
+  if (!fetchpiece(patfp, first, keepmax + 2, &n) || !sameline(rec, first, n)) return false;
+  if (n <= keepmax) {
+    char* p = putcrlf(s.line, first, n);
     p = puttext(p, "\r\n", 2);
     s.linelen = static_cast<std::size_t>(p - s.line);
   }
+  return true;
+}
+
+// Writes the rest of a pattern's line too long to keep as it is read, in
+// pieces: a line of any length goes out with no more memory than a piece.
+// first (n bytes) was its first part. Returns false on a failed read.
+bool putrest(const char* first, std::size_t n) {
+  static char piece[64 * 1024];
+  bool more = first[n - 1] != '\n';
+  while (more) {
+    std::size_t k;
+    if (!fetchpiece(patfp, piece, sizeof piece, &k)) break;
+    outfrom(piece, k);
+    more = k == sizeof piece - 1 && piece[k - 1] != '\n';
+  }
+  if (readfailed(patfp)) return false;
+  outwrite("\n", 1);
   return true;
 }
 
@@ -159,6 +178,10 @@ char* puttail(linetail* tail, char* text, char* p) {
   return text;
 }
 
+bool cantread(std::string_view name, fault& f) {
+  return setfault(f, 11, "Can't read %.*s", static_cast<int>(name.size()), name.data());
+}
+
 void outtext(std::string_view text) { outwrite(text.data(), text.size()); }
 
 void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
@@ -166,9 +189,6 @@ void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
 }  // namespace
 
 bool reporthit(const linehit& h, fault& f) {
-  // A pattern's line too long to keep is read whole into this buffer, which
-  // is kept for the next warning.
-  static linebuf back;
   // The warning as it is put together; it grows with the longest one.
   static std::string text;
   const patrec& rec = pattab[h.index];
@@ -198,25 +218,31 @@ bool reporthit(const linehit& h, fault& f) {
   p = puttext(p, ") :\r\n", 5);
   p = putcrlf(p, h.rest.data(), h.rest.size());
   // The message names the name before the tail is read, which may take
-  // its place in the reader's buffer.
-  bool readable = s.linelen != 0 || readback(rec, s, back);
-  if (!readable) setfault(f, 11, "Can't read %.*s", static_cast<int>(h.name.size()), h.name.data());
+  // its place in the reader's buffer; for a line too long to keep, whose
+  // rest can still fail to be read, a copy of the name is kept till then.
+  char first[keepmax + 2];
+  std::size_t firstlen = 0;
+  bool readable = s.linelen != 0 || readback(rec, s, first, firstlen);
+  if (!readable) cantread(h.name, f);
+  std::string named;
+  if (readable && s.linelen == 0) named.assign(h.name);
   if (h.tail) p = puttail(h.tail, text.data(), p);
   if (!readable) {
     outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
     return false;
   }
   std::size_t used = static_cast<std::size_t>(p - text.data());
-  std::size_t room = s.linelen != 0 ? s.linelen : 2 * back.len + 2;
+  std::size_t room = s.linelen != 0 ? s.linelen : 2 * firstlen;
   if (text.size() < used + room) text.resize(used + room);
   p = text.data() + used;
   if (s.linelen != 0) {
     p = puttext(p, s.line, s.linelen);
-  } else {
-    p = puttext(putcrlf(p, back.data, back.len), "\r\n", 2);
+    outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
+    return true;
   }
+  p = putcrlf(p, first, firstlen);
   outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
-  return true;
+  return putrest(first, firstlen) || cantread(named, f);
 }
 
 void forgetlines() {

@@ -11,9 +11,11 @@
 /// Prints the warning for h, its tail as it comes (a remainder of any
 /// length goes out with no more memory than a piece). The pattern's line
 /// is read back at its record's first warning and, when it is short, kept
-/// for the record's later warnings: the patterns file does not change
-/// while it is open. Returns false with f set (code 11) when the pattern's
-/// line cannot be read back; the warning's first two parts then stand.
+/// for the record's later warnings; a long one is read back at every
+/// warning and printed as it is read, in pieces. Returns false with f set
+/// (code 11) when the pattern's line cannot be read back, or what is read
+/// back is not the line that gave the pattern (the file was changed); the
+/// warning's first two parts then stand.
 bool reporthit(const linehit& h, fault& f);
 
 /// Forgets the pattern lines kept for an earlier table; called once a new

@@ -196,6 +196,43 @@ TEST(faults, longlines) {
   EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
 }
 
+TEST(faults, longpatternline) {
+  // A pattern's line is read back in pieces as it is printed: a line of
+  // some hundred megabytes costs no more memory than a line of one, and is
+  // printed whole at every warning. No copy of the line is held here while
+  // the runs are measured.
+  struct run {
+    int mb;
+    runresult res;
+    long kb = 0;
+  } runs[] = {{1, {}, 0}, {100, {}, 0}};
+  for (run& r : runs) {
+    tempdir d;
+    {
+      std::ofstream f(d.path + "/TRELX.DAT", std::ios::binary);
+      f << "SCAN87,";
+      const std::string mb(1 << 20, 'd');
+      for (int i = 0; i < r.mb; ++i) f << mb;
+      f << "\r\n";
+    }
+    d.put("lists/A.TXT", "SCAN87.ZIP 1 x\r\nSCAN87.ARJ 2 y\r\n");
+    r.res = runpeak(TRELLOX_BINARY, {"-Dlists"}, d.path, r.kb);
+  }
+  for (run& r : runs) {
+    SCOPED_TRACE(r.mb);
+    EXPECT_EQ(r.res.status, 0);
+    EXPECT_EQ(r.res.err, "");
+    const std::string back =
+        "SCAN87," + std::string(static_cast<std::size_t>(r.mb) << 20, 'd') + "\n";
+    std::string want = heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n", back) +
+                       warning("SCAN87.ARJ", 2, "2 y\n", back) + summary(2);
+    EXPECT_TRUE(r.res.out == bannerout() + dos(want) + endout());
+    r.res.out.clear();
+  }
+  EXPECT_GT(runs[0].kb, 0);
+  EXPECT_LE(runs[1].kb, runs[0].kb + 4096) << "peak resident memory in KiB";
+}
+
 TEST(faults, nulandctrlz) {
   // A NUL byte ends the listed name but not the line: the remainder keeps
   // it, and the next lines are scanned and counted. In a filelist a Ctrl-Z

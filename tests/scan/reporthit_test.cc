@@ -309,6 +309,48 @@ TEST_F(reporthittest, linethatcannotbereadback) {
   EXPECT_EQ(out, "   1 DISKFIX.ARJ  - DISKFIX      (line      3) :\r\nrest more\r\n");
 }
 
+TEST_F(reporthittest, patternsfilechangedduringtherun) {
+  // The patterns file is written again while the run goes on; its first
+  // line lies beyond what the reader still holds, so the warning reads it
+  // again. Only the line that gave the pattern is shown: the same token
+  // after the same space characters. Anything else ends the run, short
+  // line or long.
+  const std::string far = "\r\n" + std::string(600 * 1024, ';') + "\r\n";
+  const std::string longdetail(3000, 'd');
+  struct row {
+    const char* name;
+    std::string before, after;
+    bool ok;
+    std::string shown;  // the line shown, when ok
+  } rows[] = {
+      {"another pattern", "DISKFIX,x", "TROJAN,other", false, ""},
+      {"the token cut", "DISKFIX,x", "DISK,x", false, ""},
+      {"the token moved", "  DISKFIX,x", " DISKFIX,x", false, ""},
+      {"a comment now", "DISKFIX,x", ";DISKFIX,x", false, ""},
+      {"a long line replaced", "DISKFIX," + longdetail, "TROJAN," + longdetail, false, ""},
+      {"the detail changed", "DISKFIX,x", "DISKFIX,new text", true, "DISKFIX,new text"},
+      {"a long line kept", "DISKFIX," + longdetail, "DISKFIX," + longdetail, true,
+       "DISKFIX," + longdetail},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    load(r.before + far);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << r.after + far;
+    bool ok = !r.ok;
+    fault f;
+    std::string out = report({0, 1, 2, "DISKFIX.ZIP", "rest\n", nullptr}, ok, f);
+    std::string first = "   1 DISKFIX.ZIP  - DISKFIX      (line      2) :\r\nrest\r\n";
+    EXPECT_EQ(ok, r.ok);
+    if (r.ok) {
+      EXPECT_EQ(out, first + r.shown + "\r\n\r\n");
+    } else {
+      EXPECT_EQ(f.code, 11);
+      EXPECT_EQ(f.text, "Can't read DISKFIX.ZIP");
+      EXPECT_EQ(out, first);
+    }
+  }
+}
+
 TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {
   const struct {
     bool device;
