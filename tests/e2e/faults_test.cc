@@ -198,36 +198,47 @@ TEST(faults, longlines) {
 
 TEST(faults, longpatternline) {
   // A pattern's line is read back in pieces as it is printed: a line of
-  // some hundred megabytes costs no more memory than a line of one, and is
-  // printed whole at every warning. No copy of the line is held here while
-  // the runs are measured.
+  // a hundred megabytes costs no more memory than a short one, and is
+  // printed whole at every warning. The runs are measured with no copy of
+  // a line or of a report held here (a child's peak counts what its parent
+  // held when it was started): each report is kept as its hash.
   struct run {
-    int mb;
-    runresult res;
+    int kib = 0;  // the length of the pattern's line
+    int status = -1;
+    std::string err;
+    std::size_t outsize = 0, outhash = 0;
     long kb = 0;
-  } runs[] = {{1, {}, 0}, {100, {}, 0}};
+  } runs[2];
+  runs[0].kib = 64;
+  runs[1].kib = 100 << 10;
   for (run& r : runs) {
     tempdir d;
     {
       std::ofstream f(d.path + "/TRELX.DAT", std::ios::binary);
       f << "SCAN87,";
-      const std::string mb(1 << 20, 'd');
-      for (int i = 0; i < r.mb; ++i) f << mb;
+      const std::string kib(1 << 10, 'd');
+      for (int i = 0; i < r.kib; ++i) f << kib;
       f << "\r\n";
     }
     d.put("lists/A.TXT", "SCAN87.ZIP 1 x\r\nSCAN87.ARJ 2 y\r\n");
-    r.res = runpeak(TRELLOX_BINARY, {"-Dlists"}, d.path, r.kb);
+    runresult res = runpeak(TRELLOX_BINARY, {"-Dlists"}, d.path, r.kb);
+    r.status = res.status;
+    r.err = res.err;
+    r.outsize = res.out.size();
+    r.outhash = std::hash<std::string>{}(res.out);
   }
   for (run& r : runs) {
-    SCOPED_TRACE(r.mb);
-    EXPECT_EQ(r.res.status, 0);
-    EXPECT_EQ(r.res.err, "");
+    SCOPED_TRACE(r.kib);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     const std::string back =
-        "SCAN87," + std::string(static_cast<std::size_t>(r.mb) << 20, 'd') + "\n";
-    std::string want = heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n", back) +
-                       warning("SCAN87.ARJ", 2, "2 y\n", back) + summary(2);
-    EXPECT_TRUE(r.res.out == bannerout() + dos(want) + endout());
-    r.res.out.clear();
+        "SCAN87," + std::string(static_cast<std::size_t>(r.kib) << 10, 'd') + "\n";
+    std::string want = bannerout() +
+                       dos(heading("LISTS\\A.TXT") + warning("SCAN87.ZIP", 1, "1 x\n", back) +
+                           warning("SCAN87.ARJ", 2, "2 y\n", back) + summary(2)) +
+                       endout();
+    EXPECT_EQ(r.outsize, want.size());
+    EXPECT_EQ(r.outhash, std::hash<std::string>{}(want));
   }
   EXPECT_GT(runs[0].kb, 0);
   EXPECT_LE(runs[1].kb, runs[0].kb + 4096) << "peak resident memory in KiB";
