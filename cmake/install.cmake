@@ -22,15 +22,21 @@ function(trellox_install_program target)
     set(dir "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
   endif()
   set(file "${dir}/$<TARGET_FILE_NAME:${target}>")
-  set(steps "COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"${file}\"")
-  if(arg_STAMPED)
-    string(APPEND steps " COMMAND \"$<TARGET_FILE:trellox-stamp>\" \"${file}\"")
-  endif()
+  # One execute_process each: the commands of one run at the same time, as
+  # a pipeline, and the stamp must read the file the strip has finished.
   install(CODE "
-    execute_process(${steps} RESULT_VARIABLE failed)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                    \"${file}\" RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR \"stripping ${file} failed: \${failed}\")
     endif()")
+  if(arg_STAMPED)
+    install(CODE "
+      execute_process(COMMAND \"$<TARGET_FILE:trellox-stamp>\" \"${file}\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"stamping ${file} failed: \${failed}\")
+      endif()")
+  endif()
 endfunction()
 
 trellox_install_program(trellox STAMPED)

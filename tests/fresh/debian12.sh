@@ -10,8 +10,9 @@
 # Needs root, debootstrap, unshare and git. The mirror is the first Debian
 # mirror of this machine's apt sources unless one is given. Every mount the
 # test makes lives in a private mount namespace, so none can outlive it;
-# the new system is removed at the end, whatever the way out. It exits 77
-# when it cannot run here.
+# a hang-up, an interrupt or a termination stops the step under way at
+# once, and the new system is removed at the end, whatever the way out. It
+# exits 77 when it cannot run here.
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,8 +41,17 @@ mirror=${1:-$(mirror)}
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/trellox-fresh.XXXXXX")
 root=$work/root
+child=  # the step under way: an unshare, whose namespaces end with it
 cleanup() {
   local status=$?
+  set +e
+  # unshare leaves SIGTERM and SIGINT to its child, the first process of a
+  # process namespace: killed, it takes every process of the namespace with
+  # it, and unshare ends once they are all gone.
+  if [ -n "$child" ]; then
+    pkill -KILL -P "$child"
+    wait "$child"
+  fi
   # The namespace's mounts are gone with its last process; a mount still seen
   # here under the new system would make removing it remove what it shows.
   if findmnt -rn -o TARGET | grep -q "^$work/"; then
@@ -51,9 +61,21 @@ cleanup() {
   exit $status
 }
 trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# The first signal ends the test; the ones after it (a second Ctrl-C, a
+# signal sent to the whole group) must not cut its cleanup short.
+trap 'trap "" HUP INT TERM; exit 129' HUP
+trap 'trap "" HUP INT TERM; exit 130' INT
+trap 'trap "" HUP INT TERM; exit 143' TERM
+# Runs a step in the background and waits for it, so that a signal is acted
+# on at once, not when the step is over.
+step() {
+  "$@" &
+  child=$!
+  local status=0
+  wait "$child" || status=$?
+  child=
+  return $status
+}
 
 # The README's quick start: its first sh block is the prerequisites, the
 # blocks after it are the commands.
@@ -77,7 +99,7 @@ elapsed() { echo "   ($(($(date +%s) - start)) s so far)"; }
 # debootstrap mounts /proc and /sys in the new system while it works; in a
 # namespace of its own those mounts cannot stay behind if it is killed.
 echo "== debootstrap --variant=minbase bookworm from $mirror"
-unshare --mount --propagation private --fork --kill-child -- \
+step unshare --mount --pid --mount-proc --propagation private --fork --kill-child -- \
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   { tail -n 30 "$work/debootstrap.log"; exit 1; }
 elapsed
@@ -94,9 +116,10 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # Runs a shell script of the new system in its own mount and process
 # namespaces, with /proc and a private set of pseudo-terminals (the terminal
-# tests need them). user is root or sysop.
+# tests need them). user is root or sysop. Only as a step: the step's
+# process becomes the unshare itself.
 inside() {  # user, script
-  unshare --mount --pid --propagation private --fork --kill-child -- bash -c '
+  exec unshare --mount --pid --propagation private --fork --kill-child -- bash -c '
     set -e
     root=$1 user=$2 script=$3
     mount -t proc proc "$root/proc"
@@ -112,13 +135,13 @@ inside() {  # user, script
 }
 
 echo "== the prerequisites"
-inside root 'set -ex; . /home/sysop/prerequisites.sh' >"$work/prerequisites.log" 2>&1 ||
+step inside root 'set -ex; . /home/sysop/prerequisites.sh' >"$work/prerequisites.log" 2>&1 ||
   { tail -n 40 "$work/prerequisites.log"; exit 1; }
 elapsed
 
 echo "== the commands"
 status=0
-inside sysop 'set -ex; cd ~/trellox; . ~/commands.sh' >"$work/commands.log" 2>&1 || status=$?
+step inside sysop 'set -ex; cd ~/trellox; . ~/commands.sh' >"$work/commands.log" 2>&1 || status=$?
 if [ $status -ne 0 ]; then
   tail -n 60 "$work/commands.log"
   echo "FAILED: the README's commands end with status $status on a fresh system"
