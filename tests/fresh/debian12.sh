@@ -41,6 +41,7 @@ mirror=${1:-$(mirror)}
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/trellox-fresh.XXXXXX")
 root=$work/root
+cd "$work"  # what the steps leave in their folder (a wget-log after a hang-up) goes too
 child=  # the step under way: an unshare, whose namespaces end with it
 cleanup() {
   local status=$?
