@@ -58,7 +58,8 @@ inline bool ish(char c) { return c == 'H' || c == 'h'; }
 /// no letter. Whether a byte adds a digit is as random as vowels and
 /// consonants in names, so nothing here branches on it.
 template <typename firsts, typename steps>
-std::size_t soundexsteps(const char* text, std::size_t n, firsts&& first, steps&& step) {
+[[gnu::always_inline]] inline std::size_t soundexsteps(const char* text, std::size_t n,
+                                                       firsts&& first, steps&& step) {
   using namespace soundexdetail;
   std::size_t i = 0;
   while (i < n && text[i] != '\0' && table.letter[byteat(text, i)] == 0) ++i;

@@ -62,8 +62,11 @@ int codefind(const codetree& t, const char* namecode, int best);
 /// For the listed name v (letters and dots): the smallest index below best
 /// of a code in t that begins the name's Soundex code, or best. lettered
 /// is cleared when the name holds no letter (its code is then "").
-/// Defined here, so that the engine's decision can take it in whole.
-inline int codename(const codetree& t, const textview& v, int best, bool& lettered) {
+/// Defined here and always inlined into the engine's decision, the walk
+/// of soundexsteps with it: as a call that walk cost about 50
+/// instructions a name more (level 3, 1023 patterns, generated filelists).
+[[gnu::always_inline]] inline int codename(const codetree& t, const textview& v, int best,
+                                           bool& lettered) {
   int node = 0;
   unsigned own = noown;
   auto first = [&](char c) {

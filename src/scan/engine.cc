@@ -145,12 +145,8 @@ int soundname(const engine& e, const textview& v, int best) {
 // The name code is namecode; or, when sounds is set, the Soundex code of
 // the name followed by ".", made by soundname as far as the tree needs it.
 // Forms that no index holds go through the matchers, in table order, and
-// only while they can still beat the best hit found so far. The searches
-// that the index headers define are taken in here whole, the Soundex walk
-// included: as calls they cost about 20 instructions a name more (level
-// 3, 1023 patterns, generated filelists).
-[[gnu::flatten]] hit decideview(const engine& e, const textview& n, const char* namecode,
-                                bool sounds, int level) {
+// only while they can still beat the best hit found so far.
+hit decideview(const engine& e, const textview& n, const char* namecode, bool sounds, int level) {
   if (level < 1 || level > 3) return {-1, 0};
   const char* name = reinterpret_cast<const char*>(n.b);
 

@@ -51,8 +51,10 @@ void skeladd(skelindex& ix, std::uint64_t skel, int len, int i);
 /// Files what was added; after it, ix can be searched.
 void skelready(skelindex& ix);
 
-// The search of a name is defined here, so that the engine's decision
-// can take it in whole.
+// The search of a name is defined here and always inlined into the
+// engine's decision: as calls the two cost about 20 instructions a name
+// more (level 3, 1023 patterns, generated filelists), and letting the
+// compiler inline the whole decision instead about 7.
 
 namespace skeldetail {
 
@@ -97,7 +99,7 @@ inline int equalplaces(std::uint64_t a, int alen, std::uint64_t b, int blen) {
 
 /// The first seven places of the listed name's skeleton into skel.
 /// Returns the number of places, at most seven.
-inline int nameskel(const textview& v, std::uint64_t& skel) {
+[[gnu::always_inline]] inline int nameskel(const textview& v, std::uint64_t& skel) {
   using namespace skeldetail;
   // The places are gathered without a branch per byte, since vowels and
   // consonants alternate at random: each byte waits only on the shift that
@@ -115,7 +117,8 @@ inline int nameskel(const textview& v, std::uint64_t& skel) {
 
 /// The smallest index below best of a pattern whose skeleton agrees with
 /// the name's (skel of len places, five or more) in five places, or best.
-inline int skelfind(const skelindex& ix, std::uint64_t skel, int len, int best) {
+[[gnu::always_inline]] inline int skelfind(const skelindex& ix, std::uint64_t skel, int len,
+                                           int best) {
   using namespace skeldetail;
   for (int b = 0; b < blockpairsof[len]; ++b) {
     std::uint64_t key = blockkey(skel, b);
