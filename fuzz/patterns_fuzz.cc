@@ -2,10 +2,13 @@
 // 3 (sound forms made) and verbose (the table listed). The loader either
 // takes the file or refuses it with a code from the table; a table it takes
 // holds fewer than patmax records, each form a terminated text of the
-// shape "*...*.*".
+// shape "*...*.*". Loaded again with notes, the loader never stops at a
+// line: the first refusal it notes is the one the plain load ended with,
+// and the records made before it are the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fuzzenv.h"
 #include "lists/patterns.h"
@@ -21,6 +24,39 @@ bool starform(const char* form) {
   if (!end) return false;
   std::size_t n = static_cast<const char*>(end) - form;
   return n >= 4 && form[0] == '*' && std::strcmp(form + n - 3, "*.*") == 0;
+}
+
+bool samerecord(const patrec& a, const patrec& b) {
+  return std::strcmp(a.wild, b.wild) == 0 && std::strcmp(a.sound, b.sound) == 0 &&
+         a.linepos == b.linepos;
+}
+
+// The load with notes against the plain load's result.
+void checknotes(bool ok, const fault& f, const std::vector<patrec>& plain) {
+  fault g;
+  patnotes notes;
+  bool noted = loadpatterns(input->path.c_str(), 3, false, g, &notes);
+  if (!ok && f.code == 6) {
+    if (noted || g.code != 6 || g.text != f.text) __builtin_trap();
+    return;
+  }
+  if (!noted) __builtin_trap();
+  const patline* first = nullptr;
+  for (const patline& n : notes.lines) {
+    if (n.refusal.code != 0) {
+      first = &n;
+      break;
+    }
+  }
+  if (ok != (first == nullptr)) __builtin_trap();
+  if (first && (first->refusal.code != f.code || first->refusal.text != f.text)) __builtin_trap();
+  // A run that ended at its 1024th pattern had filled that record too.
+  std::size_t before = plain.size() - (!ok && plain.size() == patmax ? 1 : 0);
+  if (patcount < static_cast<int>(before) || (ok && patcount != static_cast<int>(before)))
+    __builtin_trap();
+  for (std::size_t i = 0; i < before; ++i) {
+    if (!samerecord(pattab[i], plain[i])) __builtin_trap();
+  }
 }
 
 void closepatterns() {
@@ -45,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ok = loadpatterns(input->path.c_str(), 3, true, f);
   if (!ok && !tablecode(f.code)) __builtin_trap();
   if (ok && (f.code != 0 || patcount < 0 || patcount >= patmax)) __builtin_trap();
+  std::vector<patrec> plain(pattab, pattab + patcount);
   if (ok) {
     for (int i = 0; i < patcount; ++i) {
       if (!starform(pattab[i].wild)) __builtin_trap();
@@ -54,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  closepatterns();
+  checknotes(ok, f, plain);
   closepatterns();
   return 0;
 }

@@ -2,7 +2,11 @@
 // whole run, since every warning reads its pattern's line again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/textfile.h"
@@ -31,8 +35,56 @@ extern patrec pattab[patmax];
 extern int patcount;
 extern textfile* patfp;
 
+/// What became of a line that is neither a comment nor empty.
+enum patfate {
+  patmade,     // it gave a record
+  patlong,     // passed over: its token has tokenmax characters or more
+  patblank,    // passed over: blank to the end of its first piece, and it goes on
+  patnul,      // passed over: it begins with a NUL byte
+  patext,      // refused: the token has an extension
+  patnoname,   // refused: the token has no file name
+  patillegal,  // refused: the name holds a character of patbadchars
+  patfull,     // refused: the table holds patmax - 1 patterns already
+};
+
+/// The characters no pattern may hold.
+constexpr const char patbadchars[] = "+,:/><;|\"";
+
+/// The characters of a name that a pattern keeps.
+constexpr std::size_t patkeep = 7;
+
+/// The longest line piece the loader looks at; the rest of a line is read past.
+constexpr int patpiece = 255;
+
+/// What the loader made of one line, for a caller that hears of them all.
+struct patline {
+  unsigned lineno = 0;  // counted from 1 over every line of the file
+  patfate fate = patmade;
+  std::string token;  // as the line writes it, up to a ",", a space character or the piece's end
+  std::string name;   // the token without its directory or drive part, once it has one
+  int record = -1;    // the record made from the line, or -1
+  bool cut = false;   // the name has more characters than a pattern keeps
+  bool piececut = false;  // the token runs to the end of the first piece and the line goes on
+  fault refusal;          // what a run ends with at this line; code 0 when it goes on
+};
+
+/// Everything the loader met, for a caller that hears of it all.
+struct patnotes {
+  std::vector<patline> lines;  // in file order; comment and empty lines are left out
+  unsigned ctrlz = 0;          // the line on which a Ctrl-Z ended the file with text after it, or 0
+};
+
 /// Reads patfile into pattab and keeps it open as patfp, in place of the
-/// patterns file of an earlier load. level decides
-/// whether sound forms are made (above 1); verbose lists the table on
-/// standard output. Returns false with f set when the run must end.
-bool loadpatterns(const char* patfile, int level, bool verbose, fault& f);
+/// patterns file of an earlier load. level decides whether sound forms are
+/// made (above 1); verbose lists the table on standard output. Returns
+/// false with f set when the run must end.
+/// With notes, every line is noted there and a refused line does not end
+/// the load: it makes no record and the load goes on, so that all the
+/// problems of a file are heard at once; only a file that cannot be opened
+/// or read still returns false.
+bool loadpatterns(const char* patfile, int level, bool verbose, fault& f,
+                  patnotes* notes = nullptr);
+
+/// The pattern of a record as it was loaded: its wild form without the
+/// leading "*" and the tail "*.*".
+std::string_view patname(const patrec& rec);

@@ -567,6 +567,10 @@ void skipline(textfile* tf) {
   }
 }
 
+bool stoppedatctrlz(textfile* tf) {
+  return tf && !tf->failed && tf->pos == tf->zstop && tf->zstop < tf->len;
+}
+
 bool readfailed(textfile* tf) { return !tf || tf->failed; }
 
 std::int64_t tellpos(textfile* tf) {

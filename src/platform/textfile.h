@@ -66,6 +66,10 @@ void skippart(textfile* tf);
 /// Reads past the rest of the current physical line, its line feed included.
 void skipline(textfile* tf);
 
+/// True when reading stopped at a Ctrl-Z byte, not at the end of the file:
+/// the next byte is that Ctrl-Z (tellpos gives its place).
+bool stoppedatctrlz(textfile* tf);
+
 /// True once a read of the stream has failed.
 bool readfailed(textfile* tf);
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,13 +143,15 @@ TEST_F(patterns, linespassedover) {
   }
 }
 
-TEST_F(patterns, refusals) {
-  struct row {
-    std::string text;
-    int code;
-    const char* message;
-  };
-  const std::vector<row> rows = {
+struct refusal {
+  std::string text;
+  int code;
+  const char* message;
+};
+
+// Files that a run refuses, with the code and the message it ends with.
+const std::vector<refusal>& refusals() {
+  static const std::vector<refusal> rows = {
       {",detail\n", 9, "Where is the filename ? (File \"\", line 1)"},
       {"FOO.C,x\n", 9, "No extension please (FOO.C, line 1)"},
       {"foo.c,x\n", 9, "No extension please (foo.c, line 1)"},
@@ -175,7 +179,11 @@ TEST_F(patterns, refusals) {
       {"A," + repeat('x', 400) + "\n\nX+Y\n", 7, "Illegal filename X+Y (line 3)"},
       {std::string("\0\n", 2) + "FOO.C\n", 9, "No extension please (FOO.C, line 2)"},
   };
-  for (const row& r : rows) {
+  return rows;
+}
+
+TEST_F(patterns, refusals) {
+  for (const refusal& r : refusals()) {
     SCOPED_TRACE(testing::PrintToString(r.text));
     fault f;
     EXPECT_FALSE(load(r.text, 2, f));
@@ -278,6 +286,178 @@ TEST_F(patterns, tablelimit) {
   EXPECT_FALSE(load(text + "FOO.C\n", 2, f));
   EXPECT_EQ(f.code, 9);
   EXPECT_EQ(f.text, "No extension please (FOO.C, line 2048)");
+}
+
+// With notes, every line that is neither a comment nor empty is heard of,
+// and a refused line makes no record but does not end the load.
+TEST_F(patterns, noteseveryline) {
+  const std::string text =
+      "; header\n"
+      "SCAN87,a hack\n"
+      "FOO.C,x\n"
+      "PKZIP204,x\n"
+      "DIR\\,x\n"
+      "X+Y,x\n" +
+      repeat('A', 80) + ",x\n" + std::string("\0FOO,x\n", 7) + std::string("\0\n", 2) +
+      repeat(' ', 300) + "LOST\n" + repeat(' ', 250) + "ABCDEFGH\n" +
+      "DIR\\trojan,x\n"
+      "  \t\n"
+      "C:\\DIR\\ABCDEFGH+,x\n"
+      "; Too much files\n";
+  struct row {
+    unsigned lineno;
+    patfate fate;
+    int record;
+    std::string token;
+    const char* name;
+    bool cut;
+    bool piececut;
+    const char* refusal;
+  };
+  const std::vector<row> rows = {
+      {2, patmade, 0, "SCAN87", "SCAN87", false, false, ""},
+      {3, patext, -1, "FOO.C", "", false, false, "No extension please (FOO.C, line 3)"},
+      {4, patmade, 1, "PKZIP204", "PKZIP204", true, false, ""},
+      {5, patnoname, -1, "DIR\\", "", false, false,
+       "Where is the filename ? (File \"DIR\\\", line 5)"},
+      {6, patillegal, -1, "X+Y", "X+Y", false, false, "Illegal filename X+Y (line 6)"},
+      {7, patlong, -1, repeat('A', 80), "", false, false, ""},
+      {8, patnul, -1, "", "", false, false, ""},
+      {10, patblank, -1, "", "", false, false, ""},
+      {11, patmade, 2, "ABCDE", "ABCDE", false, true, ""},
+      {12, patmade, 3, "DIR\\trojan", "trojan", false, false, ""},
+      {14, patmade, 4, "C:\\DIR\\ABCDEFGH+", "ABCDEFGH", true, false, ""},
+  };
+  path = write(text);
+  fault f;
+  patnotes notes;
+  ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+  EXPECT_EQ(f.code, 0);
+  ASSERT_EQ(notes.lines.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const row& r = rows[i];
+    const patline& n = notes.lines[i];
+    SCOPED_TRACE("line " + std::to_string(r.lineno));
+    EXPECT_EQ(n.lineno, r.lineno);
+    EXPECT_EQ(n.fate, r.fate);
+    EXPECT_EQ(n.record, r.record);
+    EXPECT_EQ(n.token, r.token);
+    EXPECT_EQ(n.name, r.name);
+    EXPECT_EQ(n.cut, r.cut);
+    EXPECT_EQ(n.piececut, r.piececut);
+    EXPECT_EQ(n.refusal.text, r.refusal);
+    EXPECT_EQ(n.refusal.code, r.fate == patillegal ? 7 : r.refusal[0] ? 9 : 0);
+  }
+  ASSERT_EQ(patcount, 5);
+  EXPECT_STREQ(pattab[1].wild, "*PKZIP20*.*");
+  EXPECT_STREQ(pattab[3].wild, "*TROJAN*.*");
+  EXPECT_EQ(patname(pattab[3]), "TROJAN");
+  EXPECT_EQ(lineat(pattab[3].linepos), "DIR\\trojan,x\n");
+  EXPECT_EQ(notes.ctrlz, 0u);
+}
+
+// The first refusal heard with notes is the one a run ends with.
+TEST_F(patterns, notesfirstrefusalendsarun) {
+  for (const refusal& r : refusals()) {
+    SCOPED_TRACE(testing::PrintToString(r.text));
+    reset();
+    path = write(r.text);
+    fault f;
+    patnotes notes;
+    ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+    auto first = std::find_if(notes.lines.begin(), notes.lines.end(),
+                              [](const patline& n) { return n.refusal.code != 0; });
+    ASSERT_NE(first, notes.lines.end());
+    EXPECT_EQ(first->refusal.code, r.code);
+    EXPECT_EQ(first->refusal.text, r.message);
+  }
+}
+
+// A file a run takes gives the same table with notes, none of them refused.
+TEST_F(patterns, notesleavethetable) {
+  std::ifstream in(std::string(TRELLOX_SOURCE) + "/examples/TRELX.DAT", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (int level : {1, 3}) {
+    fault f;
+    ASSERT_TRUE(load(text, level, f)) << f.text;
+    std::vector<patrec> plain(pattab, pattab + patcount);
+    reset();
+    patnotes notes;
+    ASSERT_TRUE(loadpatterns(path.c_str(), level, false, f, &notes)) << f.text;
+    ASSERT_EQ(patcount, static_cast<int>(plain.size()));
+    for (int i = 0; i < patcount; ++i) {
+      EXPECT_STREQ(pattab[i].wild, plain[i].wild);
+      EXPECT_STREQ(pattab[i].sound, plain[i].sound);
+      EXPECT_EQ(pattab[i].linepos, plain[i].linepos);
+    }
+    int made = 0;
+    for (const patline& n : notes.lines) {
+      EXPECT_EQ(n.refusal.code, 0) << n.lineno;
+      if (n.fate == patmade) {
+        EXPECT_EQ(n.record, made++);
+      }
+    }
+    EXPECT_EQ(made, patcount);
+  }
+}
+
+// Past the table's limit every further pattern is refused, and the load
+// goes on to check the lines after it.
+TEST_F(patterns, notespastthelimit) {
+  std::string text;
+  for (int i = 0; i < 1023; ++i) text += "P" + std::to_string(i) + ",x\n";
+  text += "P1023,x\nFOO.C\nP1024,x\n";
+  path = write(text);
+  fault f;
+  patnotes notes;
+  ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+  EXPECT_EQ(patcount, 1023);
+  ASSERT_EQ(notes.lines.size(), 1026u);
+  const std::string full = "Too much files in " + path;
+  EXPECT_EQ(notes.lines[1023].fate, patfull);
+  EXPECT_EQ(notes.lines[1023].refusal.text, full);
+  EXPECT_EQ(notes.lines[1023].record, -1);
+  EXPECT_EQ(notes.lines[1024].fate, patext);
+  EXPECT_EQ(notes.lines[1024].refusal.text, "No extension please (FOO.C, line 1025)");
+  EXPECT_EQ(notes.lines[1025].fate, patfull);
+  EXPECT_EQ(notes.lines[1025].lineno, 1026u);
+  EXPECT_STREQ(pattab[1022].wild, "*P1022*.*");
+}
+
+// A Ctrl-Z ends the file; with notes the loader tells where, when more
+// than padding follows it.
+TEST_F(patterns, notesctrlz) {
+  struct row {
+    std::string text;
+    unsigned line;
+  };
+  const std::vector<row> rows = {
+      {"A,x\n", 0},
+      {"A,x\n\x1A", 0},
+      {std::string("A,x\n\x1A\r\n\0 \t\x1A\x1A\n", 12), 0},
+      {"A,x\n\x1A"
+       "B,y\n",
+       2},
+      {"A,x\r\n\x1A"
+       "B,y\r\n",
+       2},
+      {"A,x\x1A more\n", 1},
+      {"\x1A\nB\n", 1},
+      {"A,x\n\x1A\x1A\n\x1A \x1A"
+       "B\n",
+       2},
+      {"A,x\n; c\n\n" + repeat('y', 300) + "\x1A" + "z\n", 4},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.text));
+    reset();
+    path = write(r.text);
+    fault f;
+    patnotes notes;
+    ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+    EXPECT_EQ(notes.ctrlz, r.line);
+  }
 }
 
 TEST_F(patterns, verboselisting) {

@@ -227,6 +227,7 @@ TEST_F(textfiletest, ctrlzstopsuntilseek) {
   EXPECT_FALSE(fetchline(tf, lb));
   EXPECT_FALSE(readfailed(tf));
   // The stop stands before the Ctrl-Z.
+  EXPECT_TRUE(stoppedatctrlz(tf));
   EXPECT_EQ(tellpos(tf), 5);
   // Seeking clears the stop: what lies before it reads again, and past it
   // the rest of the file can be reached.
@@ -242,6 +243,8 @@ TEST_F(textfiletest, ctrlzstopsuntilseek) {
   EXPECT_EQ(tellpos(tf), 11);
   ASSERT_EQ(seekpos(tf, 12), 0);
   EXPECT_EQ(wholes(tf), lines{"three\n"});
+  // The end of the file is no Ctrl-Z.
+  EXPECT_FALSE(stoppedatctrlz(tf));
   // Back before the first stop, it holds again.
   ASSERT_EQ(seekpos(tf, 2), 0);
   EXPECT_EQ(wholes(tf), lines{"e\n"});
