@@ -46,5 +46,14 @@ int similar(const char* wild, const char* name) {
     ++wild;
     ++name;
   }
-  return equal >= 5 ? 0 : 1;
+  return equal >= similarplaces ? 0 : 1;
+}
+
+std::size_t skeleton(const char* text, char* out) {
+  std::size_t n = 0;
+  for (; *text && *text != '.'; ++text) {
+    if (!skipped(*text)) out[n++] = *text;
+  }
+  out[n] = '\0';
+  return n;
 }

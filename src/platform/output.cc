@@ -31,6 +31,7 @@ std::unique_ptr<char[]> testbuf;
 std::size_t used = 0;
 bool device = false;
 bool failed = false;
+bool crlf = true;  // "\n" goes out as CR LF
 
 // How outfrom shows a byte on a character device.
 enum : unsigned char { asis, linefeed, caret, hex, cp437 };
@@ -107,6 +108,10 @@ void emit(const char* p, std::size_t n) {
 // straight in: about 320 instructions for a four-line warning, against 615
 // through emit.
 void putdos(const char* p, std::size_t n) {
+  if (!crlf) {
+    emit(p, n);
+    return;
+  }
   if (n <= (outsize - used) / 2) {
     used = static_cast<std::size_t>(putcrlf(outbuf + used, p, n) - outbuf);
     return;
@@ -132,6 +137,10 @@ std::size_t showbyte(unsigned char c, char* text, const showtable& table) {
   static const char digits[] = "0123456789ABCDEF";
   switch (table.kind[c]) {
     case linefeed:
+      if (!crlf) {
+        text[0] = '\n';
+        return 1;
+      }
       std::memcpy(text, "\r\n", 2);
       return 2;
     case caret:
@@ -211,6 +220,8 @@ void outinit(bool isdev, bool utf8) {
   showing = utf8 ? &shownutf8 : &shown;
   failed = false;
 }
+
+void outcrlf(bool on) { crlf = on; }
 
 void outwrite(const char* text, std::size_t n) {
   if (failed) return;

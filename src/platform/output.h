@@ -18,6 +18,12 @@ void openstd();
 /// bytes from files given to outfrom are shown visibly.
 void outinit(bool device, bool utf8 = false);
 
+/// Whether "\n" goes out as CR LF on standard output and standard error
+/// (on at start), in everything but outfromdos, whose text has its CR LF
+/// already. Off, line feeds go out as they are, for a program that writes
+/// Unix text.
+void outcrlf(bool on);
+
 /// Writes n bytes of the program's own text to standard output.
 void outwrite(const char* text, std::size_t n);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -59,6 +60,59 @@ TEST(similar, shortandempty) {
     SCOPED_TRACE(testing::Message() << "'" << row.pattern << "' and '" << row.name << "'");
     const std::string wild = std::string("*") + row.pattern + "*.*";
     EXPECT_EQ(similar(wild.c_str(), row.name), row.similar ? 0 : 1);
+  }
+}
+
+TEST(similar, skeletonofatext) {
+  const struct {
+    const char* text;
+    const char* skeleton;
+  } rows[] = {
+      {"SCANNER", "SCNNR"},
+      {"TROJAN", "TRJN"},
+      {"B*C?D[E]", "BCD[]"},
+      {"AEIOUYV", ""},
+      {"SCAN.ZIP", "SCN"},
+      {".BCDFG", ""},
+      {"GRABX20", "GRBX20"},
+      {"", ""},
+      {"x-y_z", "x-y_z"},
+      {"\xC9"
+       "BC",
+       "\xC9"
+       "BC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    char out[16];
+    EXPECT_EQ(skeleton(row.text, out), std::string(row.skeleton).size());
+    EXPECT_STREQ(out, row.skeleton);
+  }
+}
+
+// similar is the count of equal places of the two skeletons, as far as the
+// shorter one goes, with its minimum lengths.
+TEST(similar, isthecountofequalskeletonplaces) {
+  std::mt19937 rng(18);
+  const std::string bytes = "BCDFGHKLAEIOUYV*?.-1[]";
+  auto text = [&](std::size_t most) {
+    std::string s(rng() % (most + 1), ' ');
+    for (char& c : s) c = bytes[rng() % bytes.size()];
+    return s;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string p = text(7);
+    if (p.find('.') != std::string::npos) continue;
+    std::string name = text(12);
+    char sp[16];
+    char sn[16];
+    std::size_t np = skeleton(p.c_str(), sp);
+    std::size_t nn = skeleton(name.c_str(), sn);
+    int equal = 0;
+    for (std::size_t k = 0; k < np && k < nn; ++k) equal += sp[k] == sn[k];
+    bool expected = p.size() >= 5 && name.size() >= 5 && equal >= similarplaces;
+    const std::string wild = "*" + p + "*.*";
+    ASSERT_EQ(similar(wild.c_str(), name.c_str()), expected ? 0 : 1) << p << " " << name;
   }
 }
 

@@ -59,6 +59,26 @@ TEST(output, linefeedsbecomecrlf) {
   }
 }
 
+TEST(output, linefeedsstaywithoutcrlf) {
+  const std::string text = "a\nb\r\n\x1b\n";
+  struct {
+    bool device;
+    std::string expected;
+  } rows[] = {{false, "a\nb\r\n\x1b\n"}, {true, "a\nb^M\n^[\n"}};
+  outcrlf(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.device ? "device" : "file");
+    outinit(row.device);
+    EXPECT_EQ(capture(1, [&] { outwrite("x\n", 2); }), "x\n");
+    EXPECT_EQ(capture(1, [&] { outprintf("%d\n", 7); }), "7\n");
+    EXPECT_EQ(capture(1, [&] { outfrom(text.data(), text.size()); }), row.expected);
+  }
+  EXPECT_EQ(capture(2, [] { errprintf("F:1: error: %s\n", "x"); }), "F:1: error: x\n");
+  outcrlf(true);
+  outinit(false);
+  EXPECT_EQ(capture(1, [&] { outwrite("x\n", 2); }), "x\r\n");
+}
+
 TEST(output, filebytesshownvisiblyonadevice) {
   struct {
     const char* name;

@@ -1,0 +1,91 @@
+// The command line of trellox-check: options anywhere, values attached or
+// next, long names cut short, and every wrong command line with its message.
+#include "check/checkopts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using args = std::vector<std::string>;
+
+TEST(checkopts, settings) {
+  struct row {
+    args in;
+    int level;
+    std::string patfile;
+  };
+  const std::vector<row> rows = {
+      {{"P.DAT"}, 2, "P.DAT"},
+      {{"-L3", "P.DAT"}, 3, "P.DAT"},
+      {{"-L", "1", "P.DAT"}, 1, "P.DAT"},
+      {{"--level=3", "P.DAT"}, 3, "P.DAT"},
+      {{"--level", "3", "P.DAT"}, 3, "P.DAT"},
+      {{"--lev=1", "P.DAT"}, 1, "P.DAT"},
+      {{"--l", "1", "P.DAT"}, 1, "P.DAT"},
+      {{"P.DAT", "-L3"}, 3, "P.DAT"},
+      {{"-L3", "-L1", "P"}, 1, "P"},
+      {{"--", "-L3"}, 2, "-L3"},
+      {{"-L3", "--", "--help"}, 3, "--help"},
+      {{"-"}, 2, "-"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.in));
+    checkopts o;
+    std::string error;
+    ASSERT_TRUE(readcheckopts(r.in, o, error)) << error;
+    EXPECT_EQ(o.level, r.level);
+    EXPECT_EQ(o.patfile, r.patfile);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.version);
+  }
+}
+
+TEST(checkopts, helpandversion) {
+  const std::vector<args> help = {{"--help"}, {"-h"}, {"--he"}, {"P.DAT", "--help"}, {"-hL3"}};
+  for (const args& in : help) {
+    SCOPED_TRACE(testing::PrintToString(in));
+    checkopts o;
+    std::string error;
+    ASSERT_TRUE(readcheckopts(in, o, error)) << error;
+    EXPECT_TRUE(o.help);
+  }
+  checkopts o;
+  std::string error;
+  ASSERT_TRUE(readcheckopts({"--vers"}, o, error)) << error;
+  EXPECT_TRUE(o.version);
+}
+
+TEST(checkopts, wrongcommandlines) {
+  struct row {
+    args in;
+    const char* error;
+  };
+  const std::vector<row> rows = {
+      {{}, "no patterns file given"},
+      {{"-L3"}, "no patterns file given"},
+      {{"--foo", "P"}, "option '--foo' is not known"},
+      {{"-x", "P"}, "invalid option -- 'x'"},
+      {{"-V", "P"}, "invalid option -- 'V'"},
+      {{"P", "-L"}, "option requires an argument -- 'L'"},
+      {{"P", "--level"}, "option '--level' requires an argument"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"-L4", "P"}, "invalid level '4': it is 1, 2 or 3"},
+      {{"-L0", "P"}, "invalid level '0': it is 1, 2 or 3"},
+      {{"--level=", "P"}, "invalid level '': it is 1, 2 or 3"},
+      {{"-L", "3x", "P"}, "invalid level '3x': it is 1, 2 or 3"},
+      {{"P", "Q"}, "extra operand 'Q'"},
+      {{"-E", "X", "P"}, "invalid option -- 'E'"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.in));
+    checkopts o;
+    std::string error;
+    EXPECT_FALSE(readcheckopts(r.in, o, error));
+    EXPECT_EQ(error, r.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The trellox-check program as a user runs it: its help and version, its
+// messages on standard error in Unix text, and its exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../e2e/harness.h"
+
+namespace {
+
+runresult runcheck(const std::vector<std::string>& args, const std::string& cwd) {
+  return runbin(TRELLOX_CHECK_BINARY, args, cwd);
+}
+
+TEST(checkprogram, helpandversion) {
+  tempdir d;
+  runresult help = runcheck({"--help"}, d.path);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: trellox-check [OPTION]... PATTERNFILE\n", 0), 0u);
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  runresult version = runcheck({"--version"}, d.path);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("trellox-check ") + TRELLOX_VERSION_TEXT + "\n");
+}
+
+TEST(checkprogram, exitstatus) {
+  tempdir d;
+  d.put("CLEAN.DAT", "; clean\nBCDFGHJ,x\n");
+  d.put("WARN.DAT", "PKZIP204,x\n");
+  d.put("BAD.DAT", "PKZIP204,x\nFOO.C,x\n");
+  struct row {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<row> rows = {
+      {{"CLEAN.DAT"}, 0, ""},
+      {{"WARN.DAT"},
+       1,
+       "WARN.DAT:1: warning: 'PKZIP204' counts as 'PKZIP20': only the first 7 characters of a "
+       "pattern count\n"},
+      {{"-L1", "BAD.DAT"},
+       2,
+       "BAD.DAT:1: warning: 'PKZIP204' counts as 'PKZIP20': only the first 7 characters of a "
+       "pattern count\n"
+       "BAD.DAT:2: error: 'FOO.C' has an extension: a pattern is a file name without one\n"},
+      {{"NONE.DAT"}, 2, "NONE.DAT: error: cannot open the file\n"},
+      {{"/proc/self/mem"}, 2, "/proc/self/mem: error: a read failed\n"},
+      {{"--level=5", "CLEAN.DAT"},
+       2,
+       "trellox-check: invalid level '5': it is 1, 2 or 3\n"
+       "Try 'trellox-check --help' for more information.\n"},
+      {{},
+       2,
+       "trellox-check: no patterns file given\nTry 'trellox-check --help' for more information.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    runresult got = runcheck(r.args, d.path);
+    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(got.err, r.err);
+    EXPECT_EQ(got.out, "");
+  }
+}
+
+}  // namespace
