@@ -40,6 +40,7 @@ function(trellox_install_program target)
 endfunction()
 
 trellox_install_program(trellox STAMPED)
+trellox_install_program(trellox-check)
 
 # Every manual page of man/, compressed as Debian's policy wants them.
 find_program(TRELLOX_GZIP gzip REQUIRED)
@@ -84,8 +85,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Trellox reads the filelists of a bulletin board or download area, takes the\n"
   "first word of each line as a file name and warns about names that match,\n"
   "look like or sound like the known trojans, viruses, droppers and hacked\n"
-  "releases of a patterns file. The package holds the program, its manual\n"
-  "page and example patterns, extensions and filelists.")
+  "releases of a patterns file. The package holds the program, trellox-check\n"
+  "(a checker of patterns files), their manual pages and example patterns,\n"
+  "extensions and filelists.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
