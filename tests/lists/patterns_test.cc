@@ -52,6 +52,17 @@ class patterns : public testing::Test {
     return loadpatterns(path.c_str(), level, false, f);
   }
 
+  // Loads bytes with notes; a file that cannot be loaded fails the test.
+  patnotes loadnotes(const std::string& bytes, int level) {
+    reset();
+    path = write(bytes);
+    fault f;
+    patnotes notes;
+    EXPECT_TRUE(loadpatterns(path.c_str(), level, false, f, &notes)) << f.text;
+    EXPECT_EQ(f.code, 0);
+    return notes;
+  }
+
   // The line that the hit report finds at a record's position.
   std::string lineat(std::int64_t pos) {
     char buf[256] = {};
@@ -328,11 +339,7 @@ TEST_F(patterns, noteseveryline) {
       {12, patmade, 3, "DIR\\trojan", "trojan", false, false, ""},
       {14, patmade, 4, "C:\\DIR\\ABCDEFGH+", "ABCDEFGH", true, false, ""},
   };
-  path = write(text);
-  fault f;
-  patnotes notes;
-  ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
-  EXPECT_EQ(f.code, 0);
+  patnotes notes = loadnotes(text, 2);
   ASSERT_EQ(notes.lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const row& r = rows[i];
@@ -360,11 +367,7 @@ TEST_F(patterns, noteseveryline) {
 TEST_F(patterns, notesfirstrefusalendsarun) {
   for (const refusal& r : refusals()) {
     SCOPED_TRACE(testing::PrintToString(r.text));
-    reset();
-    path = write(r.text);
-    fault f;
-    patnotes notes;
-    ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+    patnotes notes = loadnotes(r.text, 2);
     auto first = std::find_if(notes.lines.begin(), notes.lines.end(),
                               [](const patline& n) { return n.refusal.code != 0; });
     ASSERT_NE(first, notes.lines.end());
@@ -382,9 +385,7 @@ TEST_F(patterns, notesleavethetable) {
     fault f;
     ASSERT_TRUE(load(text, level, f)) << f.text;
     std::vector<patrec> plain(pattab, pattab + patcount);
-    reset();
-    patnotes notes;
-    ASSERT_TRUE(loadpatterns(path.c_str(), level, false, f, &notes)) << f.text;
+    patnotes notes = loadnotes(text, level);
     ASSERT_EQ(patcount, static_cast<int>(plain.size()));
     for (int i = 0; i < patcount; ++i) {
       EXPECT_STREQ(pattab[i].wild, plain[i].wild);
@@ -408,10 +409,7 @@ TEST_F(patterns, notespastthelimit) {
   std::string text;
   for (int i = 0; i < 1023; ++i) text += "P" + std::to_string(i) + ",x\n";
   text += "P1023,x\nFOO.C\nP1024,x\n";
-  path = write(text);
-  fault f;
-  patnotes notes;
-  ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
+  patnotes notes = loadnotes(text, 2);
   EXPECT_EQ(patcount, 1023);
   ASSERT_EQ(notes.lines.size(), 1026u);
   const std::string full = "Too much files in " + path;
@@ -451,12 +449,7 @@ TEST_F(patterns, notesctrlz) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.text));
-    reset();
-    path = write(r.text);
-    fault f;
-    patnotes notes;
-    ASSERT_TRUE(loadpatterns(path.c_str(), 2, false, f, &notes)) << f.text;
-    EXPECT_EQ(notes.ctrlz, r.line);
+    EXPECT_EQ(loadnotes(r.text, 2).ctrlz, r.line);
   }
 }
 
