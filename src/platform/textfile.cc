@@ -18,12 +18,7 @@
 #include <cstring>
 #include <string>
 
-// TRELLOX_NO_SIMD builds the plain loop that machines without SSE2 use,
-// so that the tests can run it here too.
-#if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
+#include "platform/bytescan.h"
 #include "platform/paths.h"
 
 struct textfile {
@@ -77,6 +72,7 @@ constexpr char ctrlz = 0x1A;
 // Bytes past cap in buf: the spare byte, and room for a block of 64 bytes
 // looked at from the last byte held.
 constexpr std::size_t slack = 64;
+static_assert(slack >= blockslack, "a block of lines can be read past its end");
 
 // The bytes that may follow a Ctrl-Z that ends a filelist.
 bool padding(char c) {
@@ -138,30 +134,6 @@ void forget(textfile& tf) {
   tf.scanend = 0;
 }
 
-// One bit for each line feed and carriage return in the 64 bytes at p.
-// With SSE2 a block costs about 36 instructions, against about 0.5 a byte
-// for a search of each line for its line feed and of each read for lone
-// carriage returns.
-inline std::uint64_t endmarks(const char* p) {
-  std::uint64_t bits = 0;
-#if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (int k = 0; k < 4; k++) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
-    std::uint64_t m = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    bits |= m << (16 * k);
-  }
-#else
-  for (int k = 0; k < 64; k++) {
-    std::uint64_t hit = p[k] == '\n' || p[k] == '\r';
-    bits |= hit << k;
-  }
-#endif
-  return bits;
-}
-
 // Frees room at the end of a full buffer: the bytes not yet handed out move
 // to its front, or, when one unfinished line fills it all, it grows.
 bool makeroom(textfile& tf) {
@@ -209,6 +181,9 @@ bool refill(textfile& tf) {
   }
   std::size_t old = tf.len;
   tf.len += static_cast<std::size_t>(got);
+  // The bytes looked at past what is held have a value: a block of whole
+  // lines may be read a little past its end.
+  std::memset(tf.buf + tf.len, 0, slack);
   // A stop already found stays the first one; otherwise look in the new bytes.
   if (tf.zstop == old) findstop(tf, old);
   return true;
@@ -532,6 +507,35 @@ head fetchhead(textfile* tf, char*& line, std::size_t& len) {
   // that cost the common path 4 instructions a line.
   if (fastline(*tf, line, len)) return headline;
   return slowhead(*tf, line, len);
+}
+
+block fetchblock(textfile* tf, char*& data, std::size_t& len) {
+  if (!tf) return blocknone;
+  release(*tf);
+  forget(*tf);
+  tf->inpart = false;
+  for (;;) {
+    if (avail(*tf) == 0) return blocknone;
+    std::size_t pos = tf->pos;
+    std::size_t end = tf->zstop;
+    // Before a stop, or at the end of the file, the last line needs no
+    // line feed; else the block ends after the last one held.
+    if (end == tf->len && !tf->atend) {
+      const void* nl = memrchr(tf->buf + pos, '\n', end - pos);
+      end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - tf->buf) + 1 : pos;
+    }
+    if (end > pos) {
+      tf->pos = end;
+      tf->dirty = end;
+      data = tf->buf + pos;
+      len = end - pos;
+      return blocklines;
+    }
+    // No line ends in what is held: one longer than a piece goes to
+    // fetchhead; a shorter one is read on.
+    if (tf->len - pos >= tf->partcap) return blocklong;
+    if (!refill(*tf) && !tf->atend) return blocknone;
+  }
 }
 
 bool fetchpart(textfile* tf, char*& data, std::size_t& len, bool& more) {

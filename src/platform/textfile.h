@@ -53,6 +53,22 @@ enum head { headnone = 0, headline, headpiece };
 /// grows to about a piece at most. Costs no copy.
 head fetchhead(textfile* tf, char*& line, std::size_t& len);
 
+/// What fetchblock handed out: nothing (end of file before any byte, or a
+/// failed read), whole lines, or nothing because the next line is longer
+/// than a piece (fetchhead hands it out).
+enum block { blocknone = 0, blocklines, blocklong };
+
+/// The bytes that may be read past a block of lines (and are never written).
+constexpr std::size_t blockslack = 64;
+
+/// Hands out in place, as the file holds them (carriage returns and all),
+/// the whole lines held in the stream's buffer from the next byte on: data
+/// [0, len) ends just after a line feed, or at a Ctrl-Z that ends the file,
+/// or at its end. The caller may change data[0, len) until the next call on
+/// the stream; the blockslack bytes after it can be read. Costs no copy
+/// and no search of each line.
+block fetchblock(textfile* tf, char*& data, std::size_t& len);
+
 /// The next piece of a line fetchhead gave the first piece of, in place as
 /// fetchhead gives it; more is set when the line may go on past it.
 /// Returns false once the line has ended (the piece before ended it), at

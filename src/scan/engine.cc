@@ -196,6 +196,12 @@ hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool s
   n.b = reinterpret_cast<const unsigned char*>(name);
   n.len = static_cast<std::ptrdiff_t>(len);
   n.lastdot = lastdot;
+  // Level 1 with every form in the text index is one search: the way
+  // through decideview cost about 60 instructions a name more.
+  if (level == 1 && eng.slowcount == 0) {
+    int i = textfind(eng.wild, n, none);
+    return i == none ? hit{-1, 0} : hit{i, 1};
+  }
   if (!sounds || level != 3 || eng.treeonly) return decideview(eng, n, nullptr, sounds, level);
   // Other forms are found in the whole name code.
   char code[8];

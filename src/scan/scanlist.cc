@@ -4,6 +4,8 @@
 // the first pattern that the name hits at the run's level.
 #include "scan/scanlist.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "lists/exts.h"
 #include "lists/openlist.h"
 #include "lists/patterns.h"
+#include "platform/bytescan.h"
 #include "platform/textfile.h"
 #include "scan/engine.h"
 #include "scan/reporthit.h"
@@ -129,20 +132,13 @@ class filetail final : public linetail {
   textfile* tf_;
 };
 
-// Scans one line of n bytes (zero-terminated, NUL bytes allowed inside).
-// Marks the end of the first word in line and uppercases the listed name
-// there. When tail is set, the line goes on there past its n bytes, and a
-// hit carries that part of the remainder too. Returns false with f set
-// when the run must end.
-bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& conf, scansink& sink,
-              fault& f, linetail* tail) {
-  std::size_t start = wordstart(line, n);
-
-  // Without extensions there is no look-up and no message that needs the
-  // name as written, so the walk uppercases it: a second pass over the name
-  // cost about 21 instructions a line (level 3, generated filelists).
-  bool upcased = extcount == 0;
-  firstword w = walkword(line, start, n, upcased);
+// The rest of the scan of a line of n bytes whose first word, from start
+// on, the walk w has found: the remainder, the name, the extension and
+// the decision. upcased tells whether the walk has uppercased the word.
+[[gnu::always_inline]] inline bool scanword(char* line, std::size_t n, std::size_t start,
+                                            const firstword& w, bool upcased, std::int64_t lineno,
+                                            const scanconf& conf, scansink& sink, fault& f,
+                                            linetail* tail) {
   const char* rest = line + n;
   std::size_t restn = 0;
   if (w.end < n) {
@@ -156,7 +152,7 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   char* word = line + start;
   char* name = word + w.lastslash + 1;
   std::size_t namelen = w.len - static_cast<std::size_t>(w.lastslash + 1);
-  if (extcount != 0) {
+  if (!upcased) {
     // Looked up as written: a lowercase extension never finds an entry. So
     // the name is uppercased only after the look-up, and the message shows
     // it as the filelist writes it.
@@ -165,8 +161,8 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
       if (conf.verbose) sink.excluded({name, namelen});
       return true;
     }
+    upcasename(name, namelen);
   }
-  if (!upcased) upcasename(name, namelen);
 
   // The name code (the Soundex code of the name, followed by ".") is made
   // by the engine. A dot of the directory part is no dot of the name.
@@ -174,6 +170,61 @@ bool scanline(char* line, std::size_t n, std::int64_t lineno, const scanconf& co
   hit h = decidename(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
   return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail}, f);
+}
+
+// Scans one line of n bytes (zero-terminated, NUL bytes allowed inside),
+// its first word walked byte by byte. Marks the end of the first word in
+// line and uppercases the listed name there. When tail is set, the line
+// goes on there past its n bytes, and a hit carries that part of the
+// remainder too. Returns false with f set when the run must end.
+[[gnu::noinline]] bool scanline(char* line, std::size_t n, std::int64_t lineno,
+                                const scanconf& conf, scansink& sink, fault& f, linetail* tail) {
+  std::size_t start = wordstart(line, n);
+  // Without extensions there is no look-up and no message that needs the
+  // name as written, so the walk uppercases it: a second pass over the name
+  // cost about 21 instructions a line (level 3, generated filelists).
+  bool upcased = extcount == 0;
+  firstword w = walkword(line, start, n, upcased);
+  return scanword(line, n, start, w, upcased, lineno, conf, sink, f, tail);
+}
+
+// scanline for a line of n bytes that ends in a line feed, in a block whose
+// bytes can be read 16 past the line's start, and written up to end: a
+// first word of letters, digits, ".", "-" and "_" that ends within 16 bytes
+// is found among the marks of those 16 bytes at once; any other line goes
+// to scanline.
+[[gnu::always_inline]] inline bool scanfast(char* line, std::size_t n, const char* end,
+                                            std::int64_t lineno, bool upcase, const scanconf& conf,
+                                            scansink& sink, fault& f) {
+  wordbits m = wordmarks(line);
+  // Only a leading space character or DEL is ever skipped.
+  unsigned start = ((m.stop & 1) != 0 && line[0] != '\0') || line[0] == '\x7f';
+  unsigned stop = (m.stop >> start) | (1u << (16 - start));
+  int k = std::countr_zero(stop);
+  unsigned before = (1u << k) - 1;
+  char* word = line + start;
+  // The stop must be a space character within the 16 bytes: a NUL byte
+  // inside the line needs the walk.
+  if (k + start == 16 || word[k] == '\0' || (~(m.plain >> start) & before) != 0)
+    return scanline(line, n, lineno, conf, sink, f, nullptr);
+  unsigned dots = (m.dot >> start) & before;
+  if (dots == 0) return true;
+  firstword w;
+  w.end = start + static_cast<std::size_t>(k);
+  w.len = static_cast<std::size_t>(k);
+  w.lastdot = 31 - std::countl_zero(dots);
+  w.lastslash = -1;
+  w.lastbad = -1;
+  w.sound = (~(m.sound >> start) & before) == 0;
+  // The word ends at its stop; one store writes it, uppercased, and the
+  // zero byte after it where 16 bytes may be written.
+  if (word + 16 <= end) {
+    cutword(word, k, upcase);
+  } else {
+    if (upcase) upcasename(word, w.len);
+    word[k] = '\0';
+  }
+  return scanword(line, n, start, w, upcase, lineno, conf, sink, f, nullptr);
 }
 
 // The place of the first byte of kind (a class bit) in p[0, n), or n.
@@ -223,8 +274,36 @@ void readyscan() {
   forgetlines();
 }
 
-bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
-              const dirfind* entry) {
+namespace {
+
+// Scans the line that fetchhead hands out next, got telling how: a line
+// longer than a piece comes in pieces, and only what the scan needs of it
+// is kept, in kept; the remainder goes to the sink as it comes, or is read
+// past when there is no hit. Returns false with f set when the run must
+// end.
+bool scanhead(textfile* tf, head got, char* line, std::size_t len, std::int64_t lineno,
+              const scanconf& conf, scansink& sink, fault& f, std::string& kept) {
+  filetail rest(tf);
+  bool tail = got == headpiece && longline(tf, line, len, kept);
+  bool ok = scanline(line, len, lineno, conf, sink, f, tail ? &rest : nullptr);
+  if (tail) skippart(tf);
+  return ok;
+}
+
+// The line at data of n bytes once its carriage returns are dropped, in
+// spare, zero-terminated, with 16 bytes that can be read after it.
+std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
+  spare.assign(n + 16, '\0');
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (data[i] != '\r') spare[k++] = data[i];
+  return k;
+}
+
+// The whole filelist, by blocks of lines or, in the plain loop, a line at
+// a time.
+bool scanfile(const char* path, const scanconf& conf, scansink& sink, fault& f,
+              const dirfind* entry, bool bulk) {
   // The heading stands even when the filelist cannot be opened.
   sink.heading(path);
 
@@ -235,24 +314,34 @@ bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
   padstops(tf);
 
   std::int64_t lineno = 0;
-  // A physical line is one line however long. It is scanned in place in
-  // the reader's buffer: copying it out cost about 50 instructions a line.
-  // A line longer than a piece of 1 MiB comes in pieces, and only what the
-  // scan needs of it is kept; the remainder goes to the sink as it comes,
-  // or is read past when there is no hit.
-  char* line;
-  std::size_t len;
   std::string kept;
-  filetail rest(tf);
-  while (head got = fetchhead(tf, line, len)) {
-    ++lineno;
-    bool tail = got == headpiece && longline(tf, line, len, kept);
-    bool ok = scanline(line, len, lineno, conf, sink, f, tail ? &rest : nullptr);
-    if (tail) skippart(tf);
-    if (!ok) {
-      closetext(tf);
-      return false;
+  char* data;
+  std::size_t len;
+  bool ok = true;
+  if (bulk) {
+    // A physical line is one line however long: a line longer than a piece
+    // goes through fetchhead.
+    while (ok) {
+      block b = fetchblock(tf, data, len);
+      if (b == blocknone) break;
+      if (b == blocklines) {
+        ok = scanlines(data, len, lineno, conf, sink, f);
+      } else if (head got = fetchhead(tf, data, len)) {
+        ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
+      }
     }
+  } else {
+    // Each line scanned in place in the reader's buffer: copying it out
+    // cost about 50 instructions a line.
+    while (ok) {
+      head got = fetchhead(tf, data, len);
+      if (got == headnone) break;
+      ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
+    }
+  }
+  if (!ok) {
+    closetext(tf);
+    return false;
   }
   // A filelist that cannot be read to its end is a failure, as one that
   // cannot be opened: its entries after the failed read were never scanned.
@@ -260,4 +349,78 @@ bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
   if (closetext(tf) != 0 && !failed) sink.unclosed(path);
   if (failed) return setfault(f, 6, "Can't read %s", path);
   return true;
+}
+
+}  // namespace
+
+bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
+               scansink& sink, fault& f) {
+  const bool upcase = extcount == 0;
+  const char* blockend = data + len;
+  std::int64_t number = lineno;
+  std::string spare;
+  // marks has a bit for each line feed and carriage return in data[at, at +
+  // 64) that stands at or past pos; the windows lie 64 bytes apart from
+  // data on.
+  auto window = [&](std::size_t at) {
+    std::uint64_t m = endmarks(data + at);
+    return len - at < 64 ? m & ((std::uint64_t{1} << (len - at)) - 1) : m;
+  };
+  std::size_t pos = 0;
+  std::size_t at = 0;
+  std::uint64_t marks = len > 0 ? window(0) : 0;
+  bool ok = true;
+  while (ok) {
+    while (marks == 0) {
+      at = std::max(at + 64, pos & ~std::size_t{63});
+      if (at >= len) break;
+      marks = window(at);
+      if (pos > at) marks &= ~((std::uint64_t{1} << (pos - at)) - 1);
+    }
+    if (marks == 0) break;
+    std::size_t mark = at + static_cast<std::size_t>(std::countr_zero(marks));
+    std::size_t end;  // past the line's last raw byte
+    if (data[mark] == '\n') {
+      end = mark + 1;
+      // An empty line holds no name; its first word would start past it.
+      if (mark > pos)
+        ok = scanfast(data + pos, end - pos, blockend, number + 1, upcase, conf, sink, f);
+    } else if (mark + 1 < len && data[mark + 1] == '\n') {
+      // The line feed moves onto the carriage return, a zero byte onto the
+      // line feed.
+      end = mark + 2;
+      data[mark] = '\n';
+      data[mark + 1] = '\0';
+      ok = scanfast(data + pos, mark + 1 - pos, blockend, number + 1, upcase, conf, sink, f);
+    } else {
+      // A carriage return elsewhere: the line is closed up in a copy.
+      const void* nl = std::memchr(data + mark, '\n', len - mark);
+      end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1 : len;
+      std::size_t n = closedup(data + pos, end - pos, spare);
+      // A last line of carriage returns alone is no line.
+      if (n == 0) break;
+      ok = scanline(spare.data(), n, number + 1, conf, sink, f, nullptr);
+    }
+    ++number;
+    pos = end;
+    // The marks of the line just scanned are dropped.
+    marks = pos - at >= 64 ? 0 : marks & ~((std::uint64_t{1} << (pos - at)) - 1);
+  }
+  // The last line of a filelist may end without a line feed.
+  if (ok && pos < len) {
+    std::size_t n = closedup(data + pos, len - pos, spare);
+    if (n > 0) ok = scanline(spare.data(), n, ++number, conf, sink, f, nullptr);
+  }
+  lineno = number;
+  return ok;
+}
+
+bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
+              const dirfind* entry) {
+  return scanfile(path, conf, sink, f, entry, true);
+}
+
+bool scanlistplain(const char* path, const scanconf& conf, scansink& sink, fault& f,
+                   const dirfind* entry) {
+  return scanfile(path, conf, sink, f, entry, false);
 }

@@ -3,6 +3,9 @@
 // left out for their extension, to a sink.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/dirsearch.h"
 #include "platform/fault.h"
 #include "scan/sink.h"
@@ -27,3 +30,20 @@ void readyscan();
 /// says so.
 bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
               const dirfind* entry = nullptr);
+
+/// The same scan as scanlist, a line at a time, each first word walked
+/// byte by byte: the plain loop that the scan by blocks is tested against.
+bool scanlistplain(const char* path, const scanconf& conf, scansink& sink, fault& f,
+                   const dirfind* entry = nullptr);
+
+/// Scans the lines of a block of a filelist, data[0, len) as the file holds
+/// them (carriage returns and all), handing the sink a hit for each line
+/// that hits; the first line is number lineno + 1, and lineno is raised by
+/// one for each line. The block holds whole lines: each ends in a line
+/// feed but perhaps the last, which ends the filelist. data[0, len) may be
+/// changed; the 64 bytes after it are read, never written, and must not
+/// change meanwhile. No state but the tables the run has loaded: blocks
+/// can be scanned on several threads at once, each with a sink of its own.
+/// Returns false with f set when the sink says the run must end.
+bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
+               scansink& sink, fault& f);

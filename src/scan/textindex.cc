@@ -230,13 +230,25 @@ int startfind(const textindex& ix, const leadgroup& g, std::uint64_t key, const 
 // bytes that matches the text v: at each place before the last "." the
 // lead that begins there is looked up, in a hash behind a filter, or for a
 // lead of one or two bytes in the exact bits of pairs.
+// The lead of len bytes (one to four) at p, which stands before a "." of
+// the text: a lead of three or four is read with one load of four bytes,
+// which end at that "." at the latest.
+template <int len>
+std::uint64_t leadat(const unsigned char* p) {
+  if constexpr (len >= 3 && std::endian::native == std::endian::little) {
+    std::uint32_t four;
+    std::memcpy(&four, p, sizeof four);
+    return four & lowbytes(len);
+  }
+  return leadkey(p, len, false);
+}
+
 template <int len>
 int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
   const leadgroup& g = ix.groups[len - 1];
-  // The text and the NUL byte after it can be read.
-  std::ptrdiff_t readable = v.len + 1;
   for (std::ptrdiff_t k = 0; k + len <= v.lastdot; ++k) {
-    std::uint64_t key = leadkey(v.b + k, len, k + 8 <= readable);
+    if (g.sparse && ((g.starts >> (v.b[k] & 63)) & 1) == 0) continue;
+    std::uint64_t key = leadat<len>(v.b + k);
     bool may = len <= 2 ? (g.pairs[key >> 6] >> (key & 63)) & 1 : g.leads.mayhold(key);
     if (may) best = startfind(ix, g, key, v, k, best, has);
   }
@@ -352,6 +364,10 @@ void textready(textindex& ix) {
     g.count = b - a;
     ix.used |= 1u << (len - 1);
     g.leads.file(g.count, [&](int e) { return keyof(ix.ents[g.first + e]); });
+    g.starts = 0;
+    for (int e = a; e < b; ++e) g.starts |= bytebit(static_cast<unsigned char>(keyof(ix.ents[e])));
+    // With more, most places of a name would pass the test.
+    g.sparse = std::popcount(g.starts) <= 8;
     std::fill(std::begin(g.pairs), std::end(g.pairs), 0);
     for (int e = a; e < b && len <= 2; ++e) {
       std::uint64_t key = keyof(ix.ents[e]);

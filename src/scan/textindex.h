@@ -97,6 +97,8 @@ struct textent {
 struct leadgroup {
   int first;
   int count;
+  std::uint64_t starts;  // the bytebit of each lead's first byte
+  bool sparse;           // few bytes begin a lead: starts is asked first
   buckets<2 * textentmax> leads;
   std::uint64_t pairs[(1 << 16) / 64];
 };

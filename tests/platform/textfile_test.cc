@@ -659,6 +659,21 @@ namespace {
 
 // The lines a filelist gives by the plain rule: the file ends at the first
 // Ctrl-Z that nothing but padding follows; carriage returns are dropped.
+// The bytes of a filelist up to the Ctrl-Z that ends it: one that only
+// padding follows.
+std::string padrulebytes(const std::string& bytes) {
+  auto padding = [](char c) {
+    return c == '\x1A' || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1A') continue;
+    std::size_t j = i + 1;
+    while (j < bytes.size() && padding(bytes[j])) ++j;
+    if (j == bytes.size()) return bytes.substr(0, i);
+  }
+  return bytes;
+}
+
 std::vector<std::string> padrulelines(const std::string& bytes) {
   auto padding = [](char c) {
     return c == '\x1A' || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
@@ -724,6 +739,87 @@ TEST_F(textfiletest, ctrlzendsafilelistonlybeforepadding) {
       ASSERT_NE(tf, nullptr);
       padstops(tf);
       EXPECT_EQ(heads(tf), padrulelines(f)) << testing::PrintToString(f);
+      EXPECT_EQ(closetext(tf), 0);
+    }
+  }
+}
+
+// Blocks of whole raw lines: joined they are the filelist's bytes up to its
+// end under the padding rule, each but the last ends in a line feed, the
+// bytes after each can be read, and a line longer than a piece is left to
+// fetchhead, which then hands it out in pieces.
+TEST_F(TextFile, BlocksHoldWholeRawLines) {
+  std::vector<std::string> files = {
+      "a\r\nb\r\n",
+      "a\nb",
+      "a\x1A"
+      "b\r\nc\r\n",
+      std::string("a\r\n\x1A\r\n\0 \t\x1A", 9),
+      "\r\r\r",
+      "x" + std::string(40, 'l') + "\r\ny\n",
+      "",
+  };
+  unsigned r = 11;
+  const char alphabet[] = {'a', '\x1A', '\0', '\r', '\n', ' ', '\t', 'b'};
+  for (int k = 0; k < 200; ++k) {
+    std::string f;
+    r = r * 1103515245u + 12345u;
+    int n = static_cast<int>((r >> 16) % 120);
+    for (int i = 0; i < n; ++i) {
+      r = r * 1103515245u + 12345u;
+      f += alphabet[(r >> 16) % 8];
+    }
+    files.push_back(f);
+  }
+  for (std::size_t size : {0, 1, 2, 3, 5, 16, 64, 70}) {
+    for (const std::string& f : files) {
+      SCOPED_TRACE(testing::Message() << size << " " << testing::PrintToString(f));
+      // Pieces of 30 bytes: the line of 40 goes to fetchhead.
+      textsizes(size, 30);
+      textfile* tf = opentext(tmp.write("list.txt", f).c_str());
+      textsizes(0, 0);
+      ASSERT_NE(tf, nullptr);
+      padstops(tf);
+      std::string joined, raw = padrulebytes(f);
+      char* data;
+      std::size_t len;
+      for (;;) {
+        block b = fetchblock(tf, data, len);
+        if (b == blocknone) break;
+        if (b == blocklong) {
+          // What fetchhead gives is the line with its carriage returns
+          // dropped; the raw bytes stand in the file at this place.
+          std::size_t at = joined.size();
+          std::size_t nl = raw.find('\n', at);
+          std::size_t end = nl == std::string::npos ? raw.size() : nl + 1;
+          EXPECT_GE(end - at, 30u);
+          std::string want;
+          for (std::size_t i = at; i < end; ++i)
+            if (raw[i] != '\r') want += raw[i];
+          char* line;
+          std::string got;
+          if (head h = fetchhead(tf, line, len)) {
+            got.assign(line, len);
+            bool more = h == headpiece;
+            char* piece;
+            while (more && fetchpart(tf, piece, len, more)) got.append(piece, len);
+          }
+          EXPECT_EQ(got, want);
+          joined += raw.substr(at, end - at);
+          continue;
+        }
+        ASSERT_GT(len, 0u);
+        std::string part(data, len);
+        joined += part;
+        if (joined.size() < raw.size()) {
+          EXPECT_EQ(part.back(), '\n');
+        }
+        volatile char after = data[len + blockslack - 1];
+        (void)after;
+        std::memset(data, '#', len);
+      }
+      EXPECT_EQ(joined, raw);
+      EXPECT_FALSE(readfailed(tf));
       EXPECT_EQ(closetext(tf), 0);
     }
   }

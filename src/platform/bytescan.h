@@ -1,0 +1,117 @@
+// Classes of bytes found many at a time: line ends in 64 bytes, the marks
+// that a filelist line's first word needs in 16. Where the machine has
+// SSE2 each is a few vector instructions; elsewhere a plain loop gives the
+// same bits.
+#pragma once
+
+#include <cstdint>
+
+// TRELLOX_NO_SIMD builds the plain loops that machines without SSE2 use,
+// so that the tests can run them here too.
+#if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
+#include <emmintrin.h>
+#define TRELLOX_SSE2 1
+#endif
+
+/// One bit for each line feed and carriage return in the 64 bytes at p,
+/// bit i for p[i]. With SSE2 a block costs about 36 instructions, against
+/// about 0.5 a byte for a search of each line for its line feed and of
+/// each read for lone carriage returns.
+inline std::uint64_t endmarks(const char* p) {
+  std::uint64_t bits = 0;
+#ifdef TRELLOX_SSE2
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (int k = 0; k < 4; k++) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+    std::uint64_t m = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    bits |= m << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; k++) {
+    std::uint64_t hit = p[k] == '\n' || p[k] == '\r';
+    bits |= hit << k;
+  }
+#endif
+  return bits;
+}
+
+/// The marks of 16 bytes, bit i for byte i.
+struct wordbits {
+  unsigned stop;   // a space character (blank, tab, LF, VT, FF, CR) or NUL
+  unsigned plain;  // a letter, a digit, ".", "-" or "_"
+  unsigned dot;    // "."
+  unsigned sound;  // a letter or "."
+  unsigned lower;  // a to z
+};
+
+namespace bytescan {
+
+#ifdef TRELLOX_SSE2
+// The bytes from lo to hi, both below 0x80.
+inline __m128i within(__m128i x, char lo, char hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                       _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(hi + 1))));
+}
+
+inline unsigned bitsof(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+#endif
+
+inline bool isletter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+}  // namespace bytescan
+
+/// The marks of the 16 bytes at p: with SSE2 about 30 instructions.
+inline wordbits wordmarks(const char* p) {
+  wordbits w;
+#ifdef TRELLOX_SSE2
+  using namespace bytescan;
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i dot = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
+  __m128i lower = within(x, 'a', 'z');
+  __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'z');
+  __m128i sound = _mm_or_si128(letter, dot);
+  __m128i plain = _mm_or_si128(
+      _mm_or_si128(sound, within(x, '0', '9')),
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')), _mm_cmpeq_epi8(x, _mm_set1_epi8('_'))));
+  __m128i stop =
+      _mm_or_si128(_mm_or_si128(within(x, '\t', '\r'), _mm_cmpeq_epi8(x, _mm_set1_epi8(' '))),
+                   _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+  w = {bitsof(stop), bitsof(plain), bitsof(dot), bitsof(sound), bitsof(lower)};
+#else
+  w = {0, 0, 0, 0, 0};
+  for (int k = 0; k < 16; ++k) {
+    unsigned char c = static_cast<unsigned char>(p[k]);
+    unsigned bit = 1u << k;
+    bool letter = bytescan::isletter(c);
+    bool digit = c >= '0' && c <= '9';
+    if ((c >= '\t' && c <= '\r') || c == ' ' || c == '\0') w.stop |= bit;
+    if (letter || digit || c == '.' || c == '-' || c == '_') w.plain |= bit;
+    if (c == '.') w.dot |= bit;
+    if (letter || c == '.') w.sound |= bit;
+    if (c >= 'a' && c <= 'z') w.lower |= bit;
+  }
+#endif
+  return w;
+}
+
+/// Ends a word of n bytes (at most 15) at p with a zero byte, and with
+/// upcase uppercases its bytes a to z; the other bytes of the 16 at p keep
+/// their value. All 16 are written, with SSE2 in one store.
+inline void cutword(char* p, int n, bool upcase) {
+#ifdef TRELLOX_SSE2
+  using namespace bytescan;
+  const __m128i place = _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  __m128i count = _mm_set1_epi8(static_cast<char>(n));
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i lower = _mm_and_si128(within(x, 'a', 'z'), _mm_cmplt_epi8(place, count));
+  lower = _mm_and_si128(lower, _mm_set1_epi8(upcase ? 0x20 : 0));
+  x = _mm_andnot_si128(_mm_cmpeq_epi8(place, count), _mm_sub_epi8(x, lower));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+#else
+  for (int k = 0; upcase && k < n; ++k)
+    if (p[k] >= 'a' && p[k] <= 'z') p[k] = static_cast<char>(p[k] - 0x20);
+  p[n] = '\0';
+#endif
+}
