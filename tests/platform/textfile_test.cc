@@ -748,7 +748,7 @@ TEST_F(textfiletest, ctrlzendsafilelistonlybeforepadding) {
 // end under the padding rule, each but the last ends in a line feed, the
 // bytes after each can be read, and a line longer than a piece is left to
 // fetchhead, which then hands it out in pieces.
-TEST_F(TextFile, BlocksHoldWholeRawLines) {
+TEST_F(textfiletest, blocksholdwholerawlines) {
   std::vector<std::string> files = {
       "a\r\nb\r\n",
       "a\nb",
