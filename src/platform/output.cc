@@ -65,15 +65,21 @@ const showtable* showing = &shown;
 // Writes all n bytes, going on after a partial write or an interrupt. A
 // descriptor left non-blocking (a slow pipe) is waited for: it is full for
 // now, not failed.
+// Waits until fd takes bytes again. Kept out of line: the writes of the
+// report, inlined into the buffer's own code, stay as small as they were.
+[[gnu::noinline]] bool waitwritable(int fd) {
+  struct pollfd w {};
+  w.fd = fd;
+  w.events = POLLOUT;
+  return ::poll(&w, 1, -1) >= 0 || errno == EINTR;
+}
+
 bool writeall(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t done = ::write(fd, p, n);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd w {};
-      w.fd = fd;
-      w.events = POLLOUT;
-      if (::poll(&w, 1, -1) < 0 && errno != EINTR) return false;
+      if (!waitwritable(fd)) return false;
       continue;
     }
     if (done <= 0) return false;
