@@ -14,7 +14,16 @@ namespace {
 
 constexpr std::size_t shownmax = 12;  // characters of an over-long pattern that are shown
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appends: g++ 12 at -O3 takes "'" + std::string(text) for an
+// overlapping copy (-Wrestrict) and the bench build fails on it.
+std::string quoted(std::string_view text) {
+  std::string s;
+  s.reserve(text.size() + 2);
+  s += '\'';
+  s.append(text);
+  s += '\'';
+  return s;
+}
 
 std::string places(std::size_t n) { return std::to_string(n) + (n == 1 ? " place" : " places"); }
 
