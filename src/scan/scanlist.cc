@@ -169,7 +169,7 @@ class filetail final : public linetail {
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
   hit h = decidename(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
-  return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail}, f);
+  return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail, w.sound}, f);
 }
 
 // Scans one line of n bytes (zero-terminated, NUL bytes allowed inside),

@@ -34,6 +34,8 @@ struct linehit {
   std::string_view name;  // uppercased
   std::string_view rest;  // the remainder of the line, or its first part when tail is set
   linetail* tail;         // the rest of a long remainder, or nullptr
+  bool sounds = false;    // the whole first word holds letters and dots only: at level 3
+                          // the name takes the Soundex test
 };
 
 /// A hit that owns its bytes, its remainder whole: it can be kept after
@@ -44,9 +46,10 @@ struct heldhit {
   std::int64_t lineno;
   std::string name;
   std::string rest;
+  bool sounds = false;
 
   /// The hit as the scanner would hand it over, pointing into this one.
-  linehit view() const { return {index, test, lineno, name, rest, nullptr}; }
+  linehit view() const { return {index, test, lineno, name, rest, nullptr, sounds}; }
 };
 
 /// Copies h into a held hit: its name and rest first, then its tail to the

@@ -103,6 +103,21 @@ TEST_F(scanlisttest, excludednamesaswritten) {
   }
 }
 
+// A hit says whether its name takes the Soundex test: only a first word of
+// letters and dots does, its directory part included.
+TEST_F(scanlisttest, hitssaywhetherthenamesounds) {
+  patterns("D,x\r\n");
+  std::string list = write("LIST.TXT", std::string("DISKFIX.ZIP 1\nUTILS\\DISK.ARJ 2\n"
+                                                   "dsk2.zip 3\n disk.zip 4\nD-X.Z 5\nDA.Z") +
+                                           '\0' + "B 6\n\x7f" + "D.Z 7\n");
+  collector c;
+  fault f;
+  EXPECT_TRUE(scanlist(list.c_str(), {1, false}, c, f));
+  std::vector<bool> sounds;
+  for (const heldhit& h : c.hits) sounds.push_back(h.sounds);
+  EXPECT_EQ(sounds, (std::vector<bool>{true, false, false, true, false, false, true}));
+}
+
 // Without extensions the name is uppercased by the walk over the word, with
 // them after the look-up: both must hit the same names the same way,
 // whatever the case, the directory part or bytes after a NUL byte.
