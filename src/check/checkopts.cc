@@ -15,7 +15,8 @@ struct option {
 };
 
 constexpr option options[] = {
-    {"level", 'L', true}, {"help", 'h', false}, {"version", 0, false},  // no two begin alike
+    {"level", 'L', true}, {"extensions", 'E', true}, {"format", 0, true},
+    {"help", 'h', false}, {"version", 0, false},  // no two begin alike
 };
 
 // The option a long name names: the one it spells out, else the only one
@@ -53,6 +54,19 @@ bool apply(const option& o, const std::string& value, checkopts& c, std::string&
       return false;
     }
     c.level = value[0] - '0';
+  } else if (name == "extensions") {
+    c.extfiles.push_back(value);
+  } else if (name == "format") {
+    if (value == "text") {
+      c.format = fmttext;
+    } else if (value == "tsv") {
+      c.format = fmttsv;
+    } else if (value == "json") {
+      c.format = fmtjson;
+    } else {
+      error = "invalid format '" + value + "': it is text, tsv or json";
+      return false;
+    }
   } else if (name == "help") {
     c.help = true;
   } else {
@@ -121,10 +135,7 @@ bool readcheckopts(const std::vector<std::string>& args, checkopts& c, std::stri
     error = "no patterns file given";
     return false;
   }
-  if (operands.size() > 1) {
-    error = "extra operand '" + operands[1] + "'";
-    return false;
-  }
   c.patfile = operands[0];
+  c.lists.assign(operands.begin() + 1, operands.end());
   return true;
 }

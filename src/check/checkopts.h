@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+/// The forms of the table of counts on standard output.
+enum checkformat { fmttext, fmttsv, fmtjson };
+
 /// What the command line asks for.
 struct checkopts {
-  int level = 2;  // as trellox's default
+  int level = 2;                      // as trellox's default
+  std::vector<std::string> extfiles;  // extensions files, in command-line order
+  checkformat format = fmttext;
   std::string patfile;
+  std::vector<std::string> lists;  // filelists and directories of filelists
   bool help = false;
   bool version = false;
 };

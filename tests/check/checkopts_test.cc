@@ -15,21 +15,35 @@ TEST(checkopts, settings) {
   struct row {
     args in;
     int level;
+    args exts;
+    checkformat format;
     std::string patfile;
+    args lists;
   };
   const std::vector<row> rows = {
-      {{"P.DAT"}, 2, "P.DAT"},
-      {{"-L3", "P.DAT"}, 3, "P.DAT"},
-      {{"-L", "1", "P.DAT"}, 1, "P.DAT"},
-      {{"--level=3", "P.DAT"}, 3, "P.DAT"},
-      {{"--level", "3", "P.DAT"}, 3, "P.DAT"},
-      {{"--lev=1", "P.DAT"}, 1, "P.DAT"},
-      {{"--l", "1", "P.DAT"}, 1, "P.DAT"},
-      {{"P.DAT", "-L3"}, 3, "P.DAT"},
-      {{"-L3", "-L1", "P"}, 1, "P"},
-      {{"--", "-L3"}, 2, "-L3"},
-      {{"-L3", "--", "--help"}, 3, "--help"},
-      {{"-"}, 2, "-"},
+      {{"P.DAT"}, 2, {}, fmttext, "P.DAT", {}},
+      {{"P.DAT", "a", "b"}, 2, {}, fmttext, "P.DAT", {"a", "b"}},
+      {{"-L3", "P.DAT"}, 3, {}, fmttext, "P.DAT", {}},
+      {{"-L", "1", "P.DAT"}, 1, {}, fmttext, "P.DAT", {}},
+      {{"--level=3", "P.DAT"}, 3, {}, fmttext, "P.DAT", {}},
+      {{"--level", "3", "P.DAT"}, 3, {}, fmttext, "P.DAT", {}},
+      {{"--lev=1", "P.DAT"}, 1, {}, fmttext, "P.DAT", {}},
+      {{"P.DAT", "lists", "-L3"}, 3, {}, fmttext, "P.DAT", {"lists"}},
+      {{"-E", "X.DAT", "-EY.DAT", "--extensions=Z", "--ext", "W", "P"},
+       2,
+       {"X.DAT", "Y.DAT", "Z", "W"},
+       fmttext,
+       "P",
+       {}},
+      {{"--format=tsv", "P"}, 2, {}, fmttsv, "P", {}},
+      {{"--format", "json", "P"}, 2, {}, fmtjson, "P", {}},
+      {{"--fo=text", "P"}, 2, {}, fmttext, "P", {}},
+      {{"-L3", "-L1", "P"}, 1, {}, fmttext, "P", {}},
+      {{"--", "-L3", "-x"}, 2, {}, fmttext, "-L3", {"-x"}},
+      {{"P", "--", "--help"}, 2, {}, fmttext, "P", {"--help"}},
+      {{"-", "P"}, 2, {}, fmttext, "-", {"P"}},
+      {{"-EL", "P"}, 2, {"L"}, fmttext, "P", {}},
+      {{"--e", "X", "P"}, 2, {"X"}, fmttext, "P", {}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.in));
@@ -37,7 +51,10 @@ TEST(checkopts, settings) {
     std::string error;
     ASSERT_TRUE(readcheckopts(r.in, o, error)) << error;
     EXPECT_EQ(o.level, r.level);
+    EXPECT_EQ(o.extfiles, r.exts);
+    EXPECT_EQ(o.format, r.format);
     EXPECT_EQ(o.patfile, r.patfile);
+    EXPECT_EQ(o.lists, r.lists);
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.version);
   }
@@ -76,8 +93,9 @@ TEST(checkopts, wrongcommandlines) {
       {{"-L0", "P"}, "invalid level '0': it is 1, 2 or 3"},
       {{"--level=", "P"}, "invalid level '': it is 1, 2 or 3"},
       {{"-L", "3x", "P"}, "invalid level '3x': it is 1, 2 or 3"},
-      {{"P", "Q"}, "extra operand 'Q'"},
-      {{"-E", "X", "P"}, "invalid option -- 'E'"},
+      {{"--format=xml", "P"}, "invalid format 'xml': it is text, tsv or json"},
+      {{"P", "-E"}, "option requires an argument -- 'E'"},
+      {{"P", "--format"}, "option '--format' requires an argument"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.in));
