@@ -154,7 +154,12 @@ std::vector<finding> checkpatterns(const patnotes& notes, const patrec* tab, int
 }
 
 std::string findingtext(const std::string& file, const finding& f) {
-  std::string where = file;
-  if (f.lineno != 0) where += ":" + std::to_string(f.lineno);
-  return where + (f.sev == severror ? ": error: " : ": warning: ") + f.text;
+  std::string out = file;
+  if (f.lineno != 0) {
+    out += ':';
+    out += std::to_string(f.lineno);
+  }
+  out += f.sev == severror ? ": error: " : ": warning: ";
+  out += f.text;
+  return out;
 }

@@ -64,7 +64,7 @@ std::string jsonstring(const std::string& text) {
 }
 
 std::string jsonarray(const std::uint64_t (&v)[3]) {
-  return "[" + number(v[0]) + ", " + number(v[1]) + ", " + number(v[2]) + "]";
+  return printed("[%" PRIu64 ", %" PRIu64 ", %" PRIu64 "]", v[0], v[1], v[2]);
 }
 
 std::string texttable(const listcounts& c, const std::vector<patrow>& rows, int level) {
@@ -95,9 +95,8 @@ std::string texttable(const listcounts& c, const std::vector<patrow>& rows, int 
   out += printed("%5s  %-8s %*s %*s %*s\n", "", "all", width, number(c.warnings[0]).c_str(), width,
                  number(c.warnings[1]).c_str(), width, number(c.warnings[2]).c_str());
   if (silent > 0) {
-    out += "\n" + std::to_string(silent) +
-           (silent == 1 ? " pattern hits no name at any level.\n"
-                        : " patterns hit no name at any level.\n");
+    out += printed("\n%zu %s no name at any level.\n", silent,
+                   silent == 1 ? "pattern hits" : "patterns hit");
   }
   return out;
 }
@@ -108,9 +107,11 @@ std::string tsvtable(const listcounts& c, const std::vector<patrow>& rows, int l
       "share3\n";
   for (std::size_t i : order(c, rows, level)) {
     const patcounts& p = c.pats[i];
-    out += std::to_string(rows[i].lineno) + "\t" + rows[i].pattern;
-    for (std::uint64_t n : p.warnings) out += "\t" + number(n);
-    for (std::uint64_t n : p.alone) out += "\t" + number(n);
+    out += std::to_string(rows[i].lineno);
+    out += '\t';
+    out += rows[i].pattern;
+    for (std::uint64_t n : p.warnings) out += printed("\t%" PRIu64, n);
+    for (std::uint64_t n : p.alone) out += printed("\t%" PRIu64, n);
     for (int k = 0; k < 3; ++k) out += printed("\t%.4f", share(p.warnings[k], c.warnings[k]));
     out += "\n";
   }
