@@ -4,7 +4,6 @@
 // every shape.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,13 +78,6 @@ tally checkcounts(const std::string& tsv) {
   return t;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs trellox at the three levels and the checker once, in cwd, on the
 // patterns file pat (a path from cwd) over the lists directory lists, with
 // the extensions file ext when one is given, and compares their counts.
@@ -98,7 +90,7 @@ void compare(const std::string& cwd, const std::string& pat, const std::string& 
     if (!ext.empty()) args.push_back("-E" + ext);
     runresult r = runtrellox(args, cwd);
     ASSERT_EQ(r.status, 0) << r.err;
-    reportcounts(r.out, slurp(cwd + "/" + pat), level, fromreport, total[level - 1]);
+    reportcounts(r.out, readall(cwd + "/" + pat), level, fromreport, total[level - 1]);
   }
   std::vector<std::string> args = {"--format=tsv", pat, lists};
   if (!ext.empty()) args.insert(args.begin(), {"-E", ext});

@@ -59,14 +59,14 @@ std::vector<char*> argvof(const std::string& bin, const std::vector<std::string>
   return v;
 }
 
+}  // namespace
+
 std::string readall(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 tempdir::tempdir() {
   char name[] = "/tmp/trellox-e2e-XXXXXX";

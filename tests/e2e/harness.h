@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+/// The bytes of the file at path; empty when it cannot be read.
+std::string readall(const std::string& path);
+
 /// A temporary folder, removed with everything in it at the end of its scope.
 struct tempdir {
   std::string path;
