@@ -226,15 +226,11 @@ int startfind(const textindex& ix, const leadgroup& g, std::uint64_t key, const 
   return best;
 }
 
-// The smallest index below best of a form of the group of leads of len
-// bytes that matches the text v: at each place before the last "." the
-// lead that begins there is looked up, in a hash behind a filter, or for a
-// lead of one or two bytes in the exact bits of pairs.
 // The lead of len bytes (one to four) at p, which stands before a "." of
 // the text: a lead of three or four is read with one load of four bytes,
 // which end at that "." at the latest.
 template <int len>
-std::uint64_t leadat(const unsigned char* p) {
+std::uint64_t leadof(const unsigned char* p) {
   if constexpr (len >= 3 && std::endian::native == std::endian::little) {
     std::uint32_t four;
     std::memcpy(&four, p, sizeof four);
@@ -243,14 +239,40 @@ std::uint64_t leadat(const unsigned char* p) {
   return leadkey(p, len, false);
 }
 
+// The smallest index below best of a form of the group of leads of len
+// bytes that matches the text v, from place k of v: the lead that begins
+// there is looked up in a hash behind a filter, or for a lead of one or
+// two bytes in the exact bits of pairs.
+template <int len>
+int leadat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best, byteset& has) {
+  const leadgroup& g = ix.groups[len - 1];
+  std::uint64_t key = leadof<len>(v.b + k);
+  bool may = len <= 2 ? (g.pairs[key >> 6] >> (key & 63)) & 1 : g.leads.mayhold(key);
+  return may ? startfind(ix, g, key, v, k, best, has) : best;
+}
+
+// The same at every place before the last "." where a lead fits.
 template <int len>
 int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
-  const leadgroup& g = ix.groups[len - 1];
-  for (std::ptrdiff_t k = 0; k + len <= v.lastdot; ++k) {
-    if (g.sparse && ((g.starts >> (v.b[k] & 63)) & 1) == 0) continue;
-    std::uint64_t key = leadat<len>(v.b + k);
-    bool may = len <= 2 ? (g.pairs[key >> 6] >> (key & 63)) & 1 : g.leads.mayhold(key);
-    if (may) best = startfind(ix, g, key, v, k, best, has);
+  for (std::ptrdiff_t k = 0; k + len <= v.lastdot; ++k) best = leadat<len>(ix, v, k, best, has);
+  return best;
+}
+
+// The sparse groups, whose leads begin with few bytes, in one pass: only at
+// a place whose byte begins a lead of some of them are they looked up.
+int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
+  int shortest = std::countr_zero(ix.sparse) + 1;
+  for (std::ptrdiff_t k = 0; k + shortest <= v.lastdot; ++k) {
+    std::uint64_t bit = bytebit(v.b[k]);
+    if ((ix.starts & bit) == 0) continue;
+    std::ptrdiff_t room = v.lastdot - k;
+    if ((ix.sparse & 1) && (ix.groups[0].starts & bit)) best = leadat<1>(ix, v, k, best, has);
+    if ((ix.sparse & 2) && room >= 2 && (ix.groups[1].starts & bit))
+      best = leadat<2>(ix, v, k, best, has);
+    if ((ix.sparse & 4) && room >= 3 && (ix.groups[2].starts & bit))
+      best = leadat<3>(ix, v, k, best, has);
+    if ((ix.sparse & 8) && room >= 4 && (ix.groups[3].starts & bit))
+      best = leadat<4>(ix, v, k, best, has);
   }
   return best;
 }
@@ -325,6 +347,8 @@ formfacts textform(const char* form) {
 void textclear(textindex& ix) {
   ix.entn = 0;
   ix.used = 0;
+  ix.sparse = 0;
+  ix.starts = 0;
   for (leadgroup& g : ix.groups) g.first = g.count = 0;
 }
 
@@ -367,7 +391,10 @@ void textready(textindex& ix) {
     g.starts = 0;
     for (int e = a; e < b; ++e) g.starts |= bytebit(static_cast<unsigned char>(keyof(ix.ents[e])));
     // With more, most places of a name would pass the test.
-    g.sparse = std::popcount(g.starts) <= 8;
+    if (std::popcount(g.starts) <= 8) {
+      ix.sparse |= 1u << (len - 1);
+      ix.starts |= g.starts;
+    }
     std::fill(std::begin(g.pairs), std::end(g.pairs), 0);
     for (int e = a; e < b && len <= 2; ++e) {
       std::uint64_t key = keyof(ix.ents[e]);
@@ -381,9 +408,11 @@ bool textholds(const textindex& ix) { return ix.entn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
-  if (ix.used & 1) best = leadfind<1>(ix, v, best, has);
-  if (ix.used & 2) best = leadfind<2>(ix, v, best, has);
-  if (ix.used & 4) best = leadfind<3>(ix, v, best, has);
-  if (ix.used & 8) best = leadfind<4>(ix, v, best, has);
+  unsigned dense = ix.used & ~ix.sparse;
+  if (dense & 1) best = leadfind<1>(ix, v, best, has);
+  if (dense & 2) best = leadfind<2>(ix, v, best, has);
+  if (dense & 4) best = leadfind<3>(ix, v, best, has);
+  if (dense & 8) best = leadfind<4>(ix, v, best, has);
+  if (ix.sparse != 0) best = sparsefind(ix, v, best, has);
   return best;
 }

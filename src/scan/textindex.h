@@ -98,7 +98,6 @@ struct leadgroup {
   int first;
   int count;
   std::uint64_t starts;  // the bytebit of each lead's first byte
-  bool sparse;           // few bytes begin a lead: starts is asked first
   buckets<2 * textentmax> leads;
   std::uint64_t pairs[(1 << 16) / 64];
 };
@@ -108,6 +107,8 @@ struct textindex {
   int entn;
   leadgroup groups[leadmax];  // by lead length - 1
   unsigned used;              // bit g set: groups[g] holds entries
+  unsigned sparse;            // bit g set: few bytes begin the leads of groups[g]
+  std::uint64_t starts;       // the starts of the sparse groups
 };
 
 /// Empties ix for a new table.
