@@ -23,7 +23,7 @@ hit decidefast(const char* name, const char* namecode, int level) {
   return decide(table, tablesize, name, namecode, level);
 }
 
-hit decidename(const char* name, std::size_t len, std::ptrdiff_t, bool sounds, int level) {
+hit decidename(const char* name, std::size_t len, std::ptrdiff_t, bool sounds, int level, bool) {
   char code[16];
   std::size_t made = soundexcode(name, len, code);
   code[made] = '.';

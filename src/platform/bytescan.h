@@ -39,11 +39,10 @@ inline std::uint64_t endmarks(const char* p) {
 
 /// The marks of 16 bytes, bit i for byte i.
 struct wordbits {
-  unsigned stop;   // a space character (blank, tab, LF, VT, FF, CR) or NUL
+  unsigned stop;   // a byte from NUL to blank: the space characters among them
   unsigned plain;  // a letter, a digit, ".", "-" or "_"
   unsigned dot;    // "."
   unsigned sound;  // a letter or "."
-  unsigned lower;  // a to z
 };
 
 namespace bytescan {
@@ -62,38 +61,54 @@ inline bool isletter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <
 
 }  // namespace bytescan
 
-/// The marks of the 16 bytes at p: with SSE2 about 30 instructions.
+/// The marks of the 16 bytes at p: with SSE2 about 20 instructions.
 inline wordbits wordmarks(const char* p) {
   wordbits w;
 #ifdef TRELLOX_SSE2
   using namespace bytescan;
   __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i dot = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
-  __m128i lower = within(x, 'a', 'z');
   __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'z');
   __m128i sound = _mm_or_si128(letter, dot);
-  __m128i plain = _mm_or_si128(
-      _mm_or_si128(sound, within(x, '0', '9')),
-      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')), _mm_cmpeq_epi8(x, _mm_set1_epi8('_'))));
-  __m128i stop =
-      _mm_or_si128(_mm_or_si128(within(x, '\t', '\r'), _mm_cmpeq_epi8(x, _mm_set1_epi8(' '))),
-                   _mm_cmpeq_epi8(x, _mm_setzero_si128()));
-  w = {bitsof(stop), bitsof(plain), bitsof(dot), bitsof(sound), bitsof(lower)};
+  // "-", "." and the digits, but "/" between them.
+  __m128i dashdigit = _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), within(x, '-', '9'));
+  __m128i plain =
+      _mm_or_si128(_mm_or_si128(letter, dashdigit), _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+  __m128i stop = _mm_and_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(' ' + 1)),
+                               _mm_cmpgt_epi8(x, _mm_set1_epi8(-1)));
+  w = {bitsof(stop), bitsof(plain), bitsof(dot), bitsof(sound)};
 #else
-  w = {0, 0, 0, 0, 0};
+  w = {0, 0, 0, 0};
   for (int k = 0; k < 16; ++k) {
     unsigned char c = static_cast<unsigned char>(p[k]);
     unsigned bit = 1u << k;
     bool letter = bytescan::isletter(c);
     bool digit = c >= '0' && c <= '9';
-    if ((c >= '\t' && c <= '\r') || c == ' ' || c == '\0') w.stop |= bit;
+    if (c <= ' ') w.stop |= bit;
     if (letter || digit || c == '.' || c == '-' || c == '_') w.plain |= bit;
     if (c == '.') w.dot |= bit;
     if (letter || c == '.') w.sound |= bit;
-    if (c >= 'a' && c <= 'z') w.lower |= bit;
   }
 #endif
   return w;
+}
+
+/// One bit for each of the 16 bytes at p that equals one of the n bytes of
+/// set (at most 8).
+inline unsigned bytesamong(const char* p, const unsigned char* set, int n) {
+#ifdef TRELLOX_SSE2
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_setzero_si128();
+  for (int i = 0; i < n; ++i)
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(set[i]))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; ++k)
+    for (int i = 0; i < n; ++i)
+      if (static_cast<unsigned char>(p[k]) == set[i]) bits |= 1u << k;
+  return bits;
+#endif
 }
 
 /// Ends a word of n bytes (at most 15) at p with a zero byte, and with

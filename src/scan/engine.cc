@@ -191,11 +191,13 @@ hit decidefast(const char* name, const char* namecode, int level) {
   return decideview(eng, viewof(name), namecode, false, level);
 }
 
-hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level) {
+hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level,
+               bool wide) {
   textview n;
   n.b = reinterpret_cast<const unsigned char*>(name);
   n.len = static_cast<std::ptrdiff_t>(len);
   n.lastdot = lastdot;
+  n.wide = wide;
   // Level 1 with every form in the text index is one search: the way
   // through decideview cost about 60 instructions a name more.
   if (level == 1 && eng.slowcount == 0) {

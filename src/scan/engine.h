@@ -24,4 +24,6 @@ hit decidefast(const char* name, const char* namecode, int level);
 /// code of the name followed by "." when sounds is set (the name holds
 /// letters and dots only), else none. The code is made here, only as far as
 /// the patterns need it.
-hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level);
+/// With wide set, 16 bytes can be read from name on.
+hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level,
+               bool wide = false);

@@ -138,7 +138,7 @@ class filetail final : public linetail {
 [[gnu::always_inline]] inline bool scanword(char* line, std::size_t n, std::size_t start,
                                             const firstword& w, bool upcased, std::int64_t lineno,
                                             const scanconf& conf, scansink& sink, fault& f,
-                                            linetail* tail) {
+                                            linetail* tail, bool wide = false) {
   const char* rest = line + n;
   std::size_t restn = 0;
   if (w.end < n) {
@@ -167,7 +167,7 @@ class filetail final : public linetail {
   // The name code (the Soundex code of the name, followed by ".") is made
   // by the engine. A dot of the directory part is no dot of the name.
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
-  hit h = decidename(name, namelen, namedot, w.sound, conf.level);
+  hit h = decidename(name, namelen, namedot, w.sound, conf.level, wide);
   if (h.index < 0) return true;
   return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail, w.sound}, f);
 }
@@ -189,25 +189,31 @@ class filetail final : public linetail {
 }
 
 // scanline for a line of n bytes that ends in a line feed, in a block whose
-// bytes can be read 16 past the line's start, and written up to end: a
+// bytes can be read 17 past the line's start, and written up to end: a
 // first word of letters, digits, ".", "-" and "_" that ends within 16 bytes
 // is found among the marks of those 16 bytes at once; any other line goes
 // to scanline.
 [[gnu::always_inline]] inline bool scanfast(char* line, std::size_t n, const char* end,
                                             std::int64_t lineno, bool upcase, const scanconf& conf,
                                             scansink& sink, fault& f) {
-  wordbits m = wordmarks(line);
-  // Only a leading space character or DEL is ever skipped.
-  unsigned start = ((m.stop & 1) != 0 && line[0] != '\0') || line[0] == '\x7f';
-  unsigned stop = (m.stop >> start) | (1u << (16 - start));
-  int k = std::countr_zero(stop);
-  unsigned before = (1u << k) - 1;
+  std::size_t start = wordstart(line, n);
   char* word = line + start;
-  // The stop must be a space character within the 16 bytes: a NUL byte
-  // inside the line needs the walk.
-  if (k + start == 16 || word[k] == '\0' || (~(m.plain >> start) & before) != 0)
+  // A line led by two space characters, as a description goes on below its
+  // entry, has an empty first word; a carriage return would be dropped
+  // and bring the word after it forward.
+  if (start == 1 && (words.kind[static_cast<unsigned char>(word[0])] & spacechar) &&
+      word[0] != '\r')
+    return true;
+  wordbits m = wordmarks(word);
+  int k = std::countr_zero(m.stop | 0x10000u);
+  unsigned before = (1u << k) - 1;
+  // The word must end at a space character within the 16 bytes; a NUL
+  // byte, a control character or any byte but a letter, a digit, ".", "-"
+  // and "_" needs the walk.
+  if (k == 16 || (words.kind[static_cast<unsigned char>(word[k])] & spacechar) == 0 ||
+      (~m.plain & before) != 0)
     return scanline(line, n, lineno, conf, sink, f, nullptr);
-  unsigned dots = (m.dot >> start) & before;
+  unsigned dots = m.dot & before;
   if (dots == 0) return true;
   firstword w;
   w.end = start + static_cast<std::size_t>(k);
@@ -215,7 +221,7 @@ class filetail final : public linetail {
   w.lastdot = 31 - std::countl_zero(dots);
   w.lastslash = -1;
   w.lastbad = -1;
-  w.sound = (~(m.sound >> start) & before) == 0;
+  w.sound = (~m.sound & before) == 0;
   // The word ends at its stop; one store writes it, uppercased, and the
   // zero byte after it where 16 bytes may be written.
   if (word + 16 <= end) {
@@ -224,7 +230,7 @@ class filetail final : public linetail {
     if (upcase) upcasename(word, w.len);
     word[k] = '\0';
   }
-  return scanword(line, n, start, w, upcase, lineno, conf, sink, f, nullptr);
+  return scanword(line, n, start, w, upcase, lineno, conf, sink, f, nullptr, true);
 }
 
 // The place of the first byte of kind (a class bit) in p[0, n), or n.
@@ -402,9 +408,17 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
       ok = scanline(spare.data(), n, number + 1, conf, sink, f, nullptr);
     }
     ++number;
+    // The marks of the line just scanned are dropped: its line feed, or its
+    // carriage return and line feed, or all up to a line feed found apart.
+    if (end == mark + 1) {
+      marks &= marks - 1;
+    } else if (end == mark + 2 && end - at < 64) {
+      marks &= marks - 1;
+      marks &= marks - 1;
+    } else {
+      marks = end - at >= 64 ? 0 : marks & ~((std::uint64_t{1} << (end - at)) - 1);
+    }
     pos = end;
-    // The marks of the line just scanned are dropped.
-    marks = pos - at >= 64 ? 0 : marks & ~((std::uint64_t{1} << (pos - at)) - 1);
   }
   // The last line of a filelist may end without a line feed.
   if (ok && pos < len) {

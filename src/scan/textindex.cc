@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "match/smatch.h"
+#include "platform/bytescan.h"
 
 namespace {
 
@@ -260,20 +261,35 @@ int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
 
 // The sparse groups, whose leads begin with few bytes, in one pass: only at
 // a place whose byte begins a lead of some of them are they looked up.
+// Where 16 bytes of the name can be read, its first 16 places are asked at
+// once: with a table of one plain name that took a level-1 name from about
+// 85 to about 60 instructions.
+int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best, byteset& has) {
+  std::uint64_t bit = bytebit(v.b[k]);
+  if ((ix.starts & bit) == 0) return best;
+  std::ptrdiff_t room = v.lastdot - k;
+  if ((ix.sparse & 1) && (ix.groups[0].starts & bit)) best = leadat<1>(ix, v, k, best, has);
+  if ((ix.sparse & 2) && room >= 2 && (ix.groups[1].starts & bit))
+    best = leadat<2>(ix, v, k, best, has);
+  if ((ix.sparse & 4) && room >= 3 && (ix.groups[2].starts & bit))
+    best = leadat<3>(ix, v, k, best, has);
+  if ((ix.sparse & 8) && room >= 4 && (ix.groups[3].starts & bit))
+    best = leadat<4>(ix, v, k, best, has);
+  return best;
+}
+
 int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   int shortest = std::countr_zero(ix.sparse) + 1;
-  for (std::ptrdiff_t k = 0; k + shortest <= v.lastdot; ++k) {
-    std::uint64_t bit = bytebit(v.b[k]);
-    if ((ix.starts & bit) == 0) continue;
-    std::ptrdiff_t room = v.lastdot - k;
-    if ((ix.sparse & 1) && (ix.groups[0].starts & bit)) best = leadat<1>(ix, v, k, best, has);
-    if ((ix.sparse & 2) && room >= 2 && (ix.groups[1].starts & bit))
-      best = leadat<2>(ix, v, k, best, has);
-    if ((ix.sparse & 4) && room >= 3 && (ix.groups[2].starts & bit))
-      best = leadat<3>(ix, v, k, best, has);
-    if ((ix.sparse & 8) && room >= 4 && (ix.groups[3].starts & bit))
-      best = leadat<4>(ix, v, k, best, has);
+  std::ptrdiff_t last = v.lastdot - shortest;  // the last place a lead fits
+  std::ptrdiff_t k = 0;
+  if (v.wide && last >= 0) {
+    unsigned places = bytesamong(reinterpret_cast<const char*>(v.b), ix.startbytes, ix.startn);
+    if (last < 15) places &= (2u << last) - 1;
+    for (; places != 0; places &= places - 1)
+      best = sparseat(ix, v, std::countr_zero(places), best, has);
+    k = 16;
   }
+  for (; k <= last; ++k) best = sparseat(ix, v, k, best, has);
   return best;
 }
 
@@ -349,6 +365,7 @@ void textclear(textindex& ix) {
   ix.used = 0;
   ix.sparse = 0;
   ix.starts = 0;
+  ix.startn = 0;
   for (leadgroup& g : ix.groups) g.first = g.count = 0;
 }
 
@@ -388,12 +405,28 @@ void textready(textindex& ix) {
     g.count = b - a;
     ix.used |= 1u << (len - 1);
     g.leads.file(g.count, [&](int e) { return keyof(ix.ents[g.first + e]); });
+    // The group is sparse while all sparse groups together have their
+    // leads begin with eight bytes at most: with more, most places of a
+    // name would pass the test.
     g.starts = 0;
-    for (int e = a; e < b; ++e) g.starts |= bytebit(static_cast<unsigned char>(keyof(ix.ents[e])));
-    // With more, most places of a name would pass the test.
-    if (std::popcount(g.starts) <= 8) {
+    unsigned char bytes[8];
+    int n = ix.startn;
+    std::copy(ix.startbytes, ix.startbytes + n, bytes);
+    for (int e = a; e < b; ++e) {
+      auto c = static_cast<unsigned char>(keyof(ix.ents[e]));
+      g.starts |= bytebit(c);
+      if (std::find(bytes, bytes + n, c) != bytes + n) continue;
+      if (n == 8) {
+        n = 9;
+        break;
+      }
+      bytes[n++] = c;
+    }
+    if (n <= 8) {
       ix.sparse |= 1u << (len - 1);
       ix.starts |= g.starts;
+      std::copy(bytes, bytes + n, ix.startbytes);
+      ix.startn = n;
     }
     std::fill(std::begin(g.pairs), std::end(g.pairs), 0);
     for (int e = a; e < b && len <= 2; ++e) {

@@ -105,10 +105,12 @@ struct leadgroup {
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
-  leadgroup groups[leadmax];  // by lead length - 1
-  unsigned used;              // bit g set: groups[g] holds entries
-  unsigned sparse;            // bit g set: few bytes begin the leads of groups[g]
-  std::uint64_t starts;       // the starts of the sparse groups
+  leadgroup groups[leadmax];    // by lead length - 1
+  unsigned used;                // bit g set: groups[g] holds entries
+  unsigned sparse;              // bit g set: few bytes begin the leads of groups[g]
+  std::uint64_t starts;         // the starts of the sparse groups
+  unsigned char startbytes[8];  // the bytes that begin their leads
+  int startn;
 };
 
 /// Empties ix for a new table.

@@ -10,6 +10,7 @@ struct textview {
   const unsigned char* b;  // a NUL byte follows the len bytes
   std::ptrdiff_t len;
   std::ptrdiff_t lastdot;  // -1 when it holds no "."
+  bool wide = false;       // 16 bytes can be read from b on
 };
 
 /// The view of a zero-terminated text.
