@@ -135,12 +135,14 @@ std::vector<finding> checkpatterns(const patnotes& notes, const patrec* tab, int
   std::vector<finding> out;
   unsigned full = 0;
   for (const patline& n : notes.lines) full += n.fate == patfull;
-  bool firstfull = true;
+  bool fullsaid = false;  // the table's limit is told once, at the first pattern past it
   std::vector<unsigned> lines(count, 0);
   for (const patline& n : notes.lines) {
     if (n.record >= 0 && n.record < count) lines[n.record] = n.lineno;
-    if (n.fate == patfull && !firstfull) continue;
-    if (n.fate == patfull) firstfull = false;
+    if (n.fate == patfull) {
+      if (fullsaid) continue;
+      fullsaid = true;
+    }
     linefindings(n, tab, full, out);
   }
   if (notes.ctrlz != 0) {
