@@ -110,7 +110,8 @@ int check(const checkopts& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  outinit(isdevice(1));
+  openstd();
+  outinit(isdevice(1), utf8terminal(1));
   outcrlf(false);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   checkopts o;
@@ -128,5 +129,9 @@ int main(int argc, char** argv) {
     status = check(o);
   }
   outflush();
+  if (outfailed()) {
+    say(std::string(program) + ": error: cannot write to standard output");
+    status = 2;
+  }
   return status;
 }

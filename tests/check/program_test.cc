@@ -78,6 +78,22 @@ TEST(checkprogram, exitstatus) {
   }
 }
 
+// A table or a help that cannot be written is a failure.
+TEST(checkprogram, outputthatcannotbewritten) {
+  tempdir d;
+  d.put("P.DAT", "BCDFGHJ,y\n");
+  d.put("LISTS/FILES.BBS", "BCDFGHJ.ZIP 1\r\n");
+  for (outto where : {outto::devfull, outto::closed}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"P.DAT", "LISTS"}, std::vector<std::string>{"--help"}}) {
+      SCOPED_TRACE(testing::PrintToString(args));
+      runresult got = runbin(TRELLOX_CHECK_BINARY, args, d.path, "", where);
+      EXPECT_EQ(got.status, 2);
+      EXPECT_EQ(got.err, "trellox-check: error: cannot write to standard output\n");
+    }
+  }
+}
+
 // With filelists the table goes to standard output, in Unix text, and the
 // messages stay on standard error.
 TEST(checkprogram, table) {
