@@ -20,7 +20,10 @@ if [ -f "$case/stdin" ]; then input=$case/stdin; fi
 (cd "$work/run" && exec setsid -w "$bin" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr")
 echo $? >"$work/status"
 if [ "${TRELLOX_UPDATE:-0}" = 1 ]; then
-  for f in stdout stderr status; do cp "$work/$f" "$case/$f"; done
+  # A missing expected file stands for an empty one: none is made for it.
+  for f in stdout stderr status; do
+    if [ -s "$work/$f" ] || [ -f "$case/$f" ]; then cp "$work/$f" "$case/$f"; fi
+  done
   exit 0
 fi
 failed=0
