@@ -30,18 +30,22 @@ class countsink final : public scansink {
   bool take(const linehit& h, fault&) override {
     ++c.pats[h.index].warnings[level - 1];
     ++c.warnings[level - 1];
-    if (level == 3) countalone(std::string(h.name), h.sounds);
+    if (level == 3) countalone(std::string(h.name), h.sounds, h.index);
     return true;
   }
   void unclosed(std::string_view) override {}
 
  private:
-  void countalone(const std::string& name, bool sounds) {
+  // Every pattern that hits name at level 3, from won, the first one that
+  // does: no pattern before it hits the name at any level. Starting there
+  // instead of at the first pattern took a 64 MiB corpus with 1023
+  // patterns (105,709 warnings at level 3) from 6.1 to 4.4 s.
+  void countalone(const std::string& name, bool sounds, int won) {
     char code[16];
     std::size_t n = soundexcode(name.c_str(), name.size(), code);
     code[n] = '.';
     code[n + 1] = '\0';
-    for (int from = 0; from < patcount;) {
+    for (int from = won; from < patcount;) {
       hit h = decide(pattab + from, patcount - from, name.c_str(), sounds ? code : nullptr, 3);
       if (h.index < 0) break;
       int index = from + h.index;
