@@ -6,11 +6,14 @@
 // terminal (file bytes shown visibly). With a sound
 // patterns file and no key ever pending, every scan must come to its end,
 // and the report made for a terminal must hold no byte that a terminal
-// would act on.
+// would act on. Then the scan by blocks and the plain loop, a line at a
+// time, must hand a sink the same events, hits and remainders whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzzenv.h"
 #include "lists/exts.h"
@@ -69,6 +72,31 @@ void scan(bool device) {
   outflush();
 }
 
+// Every event a scan hands over, one text each.
+class recorder final : public scansink {
+ public:
+  void heading(std::string_view path) override { said.push_back("h" + std::string(path)); }
+  void excluded(std::string_view name) override { said.push_back("x" + std::string(name)); }
+  bool take(const linehit& h, fault&) override {
+    heldhit held = hold(h);
+    said.push_back(std::to_string(held.index) + " " + std::to_string(held.test) + " " +
+                   std::to_string(held.lineno) + " " + held.name + "|" + held.rest);
+    return true;
+  }
+  void unclosed(std::string_view path) override { said.push_back("u" + std::string(path)); }
+  std::vector<std::string> said;
+};
+
+// The scan by blocks against the line at a time.
+void scanbothways() {
+  scanconf conf{3, true};
+  recorder bulk, plain;
+  fault fb, fp;
+  bool okb = scanlist(input->path.c_str(), conf, bulk, fb);
+  bool okp = scanlistplain(input->path.c_str(), conf, plain, fp);
+  if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
+}
+
 // The scan as for a terminal, its report kept and searched.
 void scanforterminal() {
   shownfile->redirect(1);
@@ -96,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan(false);
   scanforterminal();
   outinit(false);
+  scanbothways();
   return 0;
 }
