@@ -261,9 +261,6 @@ int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
 
 // The sparse groups, whose leads begin with few bytes, in one pass: only at
 // a place whose byte begins a lead of some of them are they looked up.
-// Where 16 bytes of the name can be read, its first 16 places are asked at
-// once: with a table of one plain name that took a level-1 name from about
-// 85 to about 60 instructions.
 int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best, byteset& has) {
   std::uint64_t bit = bytebit(v.b[k]);
   if ((ix.starts & bit) == 0) return best;
@@ -278,6 +275,9 @@ int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best,
   return best;
 }
 
+// Where 16 bytes of the name can be read, its first 16 places are asked at
+// once: with a table of one plain name that took a level-1 name from about
+// 95 to about 85 instructions.
 int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   int shortest = std::countr_zero(ix.sparse) + 1;
   std::ptrdiff_t last = v.lastdot - shortest;  // the last place a lead fits

@@ -18,10 +18,10 @@
 // "?"), and a form for smatch to decide otherwise, once the name holds
 // every literal byte of the form. So a name meets in the matcher only the
 // few forms whose key it holds. With the 1023 plain wild forms of a
-// generated patterns file a generated name costs about 110 instructions
+// generated patterns file a generated name costs about 115 instructions
 // (160 when forms were found by their first literal alone); with 1023
 // forms that each hold a "?", "*" or class after their first byte, leads
-// of all four lengths in use, about 550.
+// of all four lengths in use, about 590.
 #pragma once
 
 #include <cstdint>
