@@ -11,7 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -26,10 +30,12 @@ bool wanted(const std::string& wild, const char* name) {
   return ::fnmatch(wild.c_str(), name, FNM_NOESCAPE | FNM_CASEFOLD) == 0;
 }
 
-// A regular file, or a link that leads to one.
-bool plainfile(int dirfd, const char* name) {
+// A regular file, or a link that leads to one; size gets its size.
+bool plainfile(int dirfd, const char* name, std::int64_t& size) {
   struct stat st;
-  return ::fstatat(dirfd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  if (::fstatat(dirfd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = st.st_size;
+  return true;
 }
 
 }  // namespace
@@ -40,8 +46,10 @@ dirfind::~dirfind() {
 
 int firstfile(const char* pattern, dirfind& e) {
   e.names.clear();
+  e.sizes.clear();
   e.next = 0;
   e.name.clear();
+  e.size = 0;
   if (e.dir >= 0) ::close(e.dir);
   e.dir = -1;
 
@@ -61,19 +69,26 @@ int firstfile(const char* pattern, dirfind& e) {
     if (listfd >= 0) ::close(listfd);
     return -2;
   }
+  std::vector<std::pair<std::string, std::int64_t>> found;
+  std::int64_t size;
   while (const dirent* ent = ::readdir(d)) {
     if (ent->d_name[0] == '.' || !wanted(wild, ent->d_name)) continue;
-    if (plainfile(::dirfd(d), ent->d_name)) e.names.emplace_back(ent->d_name);
+    if (plainfile(::dirfd(d), ent->d_name, size)) found.emplace_back(ent->d_name, size);
   }
   ::closedir(d);
   // std::string compares as unsigned bytes: the order is the same on every
-  // file system and every run.
-  std::sort(e.names.begin(), e.names.end());
+  // file system and every run. Names in a directory are unique.
+  std::sort(found.begin(), found.end());
+  for (auto& [name, bytes] : found) {
+    e.names.push_back(std::move(name));
+    e.sizes.push_back(bytes);
+  }
   return nextfile(e);
 }
 
 int nextfile(dirfind& e) {
   if (e.next >= e.names.size()) return -1;
+  e.size = e.sizes[e.next];
   e.name = e.names[e.next++];
   return 0;
 }

@@ -5,16 +5,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-/// The state of one search. name holds the current entry's name; dir is the
-/// directory searched, open until the next search or the end of e, so that
-/// its entries are opened inside it by their exact names (opentextat).
+/// The state of one search. name holds the current entry's name and size
+/// its size in bytes when the directory was read; dir is the directory
+/// searched, open until the next search or the end of e, so that its
+/// entries are opened inside it by their exact names (opentextat).
 struct dirfind {
   std::vector<std::string> names;
+  std::vector<std::int64_t> sizes;
   std::size_t next = 0;
   std::string name;
+  std::int64_t size = 0;
   int dir = -1;
   dirfind() = default;
   dirfind(const dirfind&) = delete;

@@ -5,7 +5,9 @@
 // A line can also be handed out in place in the buffer, its carriage
 // returns removed there; seeking back into such lines reads the file again.
 // Line ends are found 64 bytes at a time, carriage returns in the same
-// pass, so a usual line costs no search of its own.
+// pass, so a usual line costs no search of its own. A part stream reads one
+// stretch of a file another stream has open, with pread(2), so that
+// threads can read one file at once.
 #include "platform/textfile.h"
 
 #include <errno.h>
@@ -57,6 +59,9 @@ struct textfile {
   char held = 0;
   // The last piece of a line handed out may not have been its end.
   bool inpart = false;
+  // A part stream: it reads at its own positions on a descriptor that
+  // another stream owns.
+  bool shared = false;
   std::size_t partcap = 0;  // the most of one line handed out at a time
 };
 
@@ -169,7 +174,8 @@ bool refill(textfile& tf) {
   }
   ssize_t got;
   do {
-    got = ::read(tf.fd, tf.buf + tf.len, tf.cap - tf.len);
+    got = tf.shared ? ::pread(tf.fd, tf.buf + tf.len, tf.cap - tf.len, tf.base + tf.len)
+                    : ::read(tf.fd, tf.buf + tf.len, tf.cap - tf.len);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     tf.failed = true;
@@ -553,19 +559,24 @@ void skippart(textfile* tf) {
   skipline(tf);
 }
 
-void skipline(textfile* tf) {
-  if (!tf) return;
+void skipline(textfile* tf) { skiplineto(tf, INT64_MAX); }
+
+bool skiplineto(textfile* tf, std::int64_t end) {
+  if (!tf) return false;
   release(*tf);
   forget(*tf);
   tf->inpart = false;
   for (;;) {
+    std::int64_t at = tellpos(tf);
+    if (at >= end) return false;
     std::size_t k = avail(*tf);
-    if (k == 0) return;
+    if (k == 0) return false;
+    if (static_cast<std::uint64_t>(end - at) < k) k = static_cast<std::size_t>(end - at);
     const char* src = tf->buf + tf->pos;
     const void* nl = std::memchr(src, '\n', k);
     if (nl) {
       tf->pos += static_cast<const char*>(nl) - src + 1;
-      return;
+      return true;
     }
     tf->pos += k;
   }
@@ -580,6 +591,29 @@ bool readfailed(textfile* tf) { return !tf || tf->failed; }
 std::int64_t tellpos(textfile* tf) {
   if (!tf) return -1;
   return tf->base + static_cast<std::int64_t>(tf->pos);
+}
+
+textfile* opentextpart(const textfile* whole, std::int64_t pos) {
+  if (!whole || pos < 0) return nullptr;
+  char* buf = static_cast<char*>(std::malloc(bufsize + slack));
+  if (!buf) return nullptr;
+  textfile* tf = new textfile;
+  tf->buf = buf;
+  tf->cap = bufsize;
+  movepart(tf, whole, pos);
+  return tf;
+}
+
+void movepart(textfile* part, const textfile* whole, std::int64_t pos) {
+  char* buf = part->buf;
+  std::size_t cap = part->cap;
+  *part = textfile();
+  part->fd = whole->fd;
+  part->buf = buf;
+  part->cap = cap;
+  part->partcap = partsize;
+  part->base = pos;
+  part->shared = true;
 }
 
 int seekpos(textfile* tf, std::int64_t pos) {
@@ -603,7 +637,7 @@ int seekpos(textfile* tf, std::int64_t pos) {
     forget(*tf);
     return 0;
   }
-  if (::lseek(tf->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return -1;
+  if (!tf->shared && ::lseek(tf->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return -1;
   tf->base = pos;
   tf->len = tf->pos = 0;
   tf->zfrom = tf->zstop = 0;
@@ -615,7 +649,7 @@ int seekpos(textfile* tf, std::int64_t pos) {
 
 int closetext(textfile* tf) {
   if (!tf) return -1;
-  int rc = ::close(tf->fd);
+  int rc = tf->shared ? 0 : ::close(tf->fd);
   std::free(tf->buf);
   delete tf;
   return rc == 0 ? 0 : -1;

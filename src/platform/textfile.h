@@ -82,6 +82,12 @@ void skippart(textfile* tf);
 /// Reads past the rest of the current physical line, its line feed included.
 void skipline(textfile* tf);
 
+/// Reads past the rest of the current physical line, its line feed
+/// included, as skipline does, but reads no byte at or past byte end of
+/// the file. Returns true when the line feed stood before end; false when
+/// end came first (the stream then stands at end) or the text ended.
+bool skiplineto(textfile* tf, std::int64_t end);
+
 /// True when reading stopped at a Ctrl-Z byte, not at the end of the file:
 /// the next byte is that Ctrl-Z (tellpos gives its place).
 bool stoppedatctrlz(textfile* tf);
@@ -91,6 +97,19 @@ bool readfailed(textfile* tf);
 
 /// Position of the next byte to be read, as a byte offset in the file; -1 on failure.
 std::int64_t tellpos(textfile* tf);
+
+/// A stream of its own over the file that whole reads, its first byte the
+/// one at pos (a byte offset in the file). It reads with positional reads
+/// on whole's descriptor, so that several streams, one a thread, can read
+/// one file at once; whole itself must not be read meanwhile, and stays
+/// open while it is used. Closing it leaves the descriptor open. Returns
+/// nullptr when no buffer can be had.
+textfile* opentextpart(const textfile* whole, std::int64_t pos);
+
+/// Makes part, a stream opentextpart gave, read the file whole reads from
+/// byte pos on, as a new part stream would; its buffer is kept, so that
+/// one stream can read part after part without a new one each time.
+void movepart(textfile* part, const textfile* whole, std::int64_t pos);
 
 /// The next read starts at pos, a value told on this stream. Clears end of
 /// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no

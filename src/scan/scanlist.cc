@@ -320,25 +320,15 @@ bool scanfile(const char* path, const scanconf& conf, scansink& sink, fault& f,
   padstops(tf);
 
   std::int64_t lineno = 0;
-  std::string kept;
-  char* data;
-  std::size_t len;
   bool ok = true;
   if (bulk) {
-    // A physical line is one line however long: a line longer than a piece
-    // goes through fetchhead.
-    while (ok) {
-      block b = fetchblock(tf, data, len);
-      if (b == blocknone) break;
-      if (b == blocklines) {
-        ok = scanlines(data, len, lineno, conf, sink, f);
-      } else if (head got = fetchhead(tf, data, len)) {
-        ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
-      }
-    }
+    ok = scanstream(tf, alllines, conf, sink, lineno, f) != linesend::stopped;
   } else {
     // Each line scanned in place in the reader's buffer: copying it out
     // cost about 50 instructions a line.
+    std::string kept;
+    char* data;
+    std::size_t len;
     while (ok) {
       head got = fetchhead(tf, data, len);
       if (got == headnone) break;
@@ -349,15 +339,51 @@ bool scanfile(const char* path, const scanconf& conf, scansink& sink, fault& f,
     closetext(tf);
     return false;
   }
-  // A filelist that cannot be read to its end is a failure, as one that
-  // cannot be opened: its entries after the failed read were never scanned.
   bool failed = readfailed(tf);
-  if (closetext(tf) != 0 && !failed) sink.unclosed(path);
-  if (failed) return setfault(f, 6, "Can't read %s", path);
-  return true;
+  bool unclosed = closetext(tf) != 0;
+  return endlist(path, failed, unclosed, sink, f);
 }
 
 }  // namespace
+
+linesend scanstream(textfile* tf, std::int64_t end, const scanconf& conf, scansink& sink,
+                    std::int64_t& lineno, fault& f) {
+  // A physical line is one line however long: a line longer than a piece
+  // goes through fetchhead.
+  std::string kept;
+  char* data;
+  std::size_t len;
+  for (;;) {
+    std::int64_t at = tellpos(tf);
+    if (at >= end) return linesend::reached;
+    block b = fetchblock(tf, data, len);
+    if (b == blocknone) return linesend::ended;
+    bool ok = true;
+    if (b == blocklines) {
+      // The lines that start at or past end are left out: the block is cut
+      // past the first line feed at or after the byte before end.
+      std::size_t cut = len;
+      if (end - at < static_cast<std::int64_t>(len)) {
+        std::size_t from = static_cast<std::size_t>(end - at) - 1;
+        const void* nl = std::memchr(data + from, '\n', len - from);
+        if (nl) cut = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+      }
+      ok = scanlines(data, cut, lineno, conf, sink, f);
+      if (ok && cut < len) return linesend::reached;
+    } else if (head got = fetchhead(tf, data, len)) {
+      ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
+    }
+    if (!ok) return linesend::stopped;
+  }
+}
+
+bool endlist(const char* path, bool failed, bool unclosed, scansink& sink, fault& f) {
+  // A filelist that cannot be read to its end is a failure, as one that
+  // cannot be opened: its entries after the failed read were never scanned.
+  if (unclosed && !failed) sink.unclosed(path);
+  if (failed) return setfault(f, 6, "Can't read %s", path);
+  return true;
+}
 
 bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
                scansink& sink, fault& f) {

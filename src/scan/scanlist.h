@@ -8,6 +8,7 @@
 
 #include "platform/dirsearch.h"
 #include "platform/fault.h"
+#include "platform/textfile.h"
 #include "scan/sink.h"
 
 /// What the scanner needs to know of the run.
@@ -47,3 +48,28 @@ bool scanlistplain(const char* path, const scanconf& conf, scansink& sink, fault
 /// Returns false with f set when the sink says the run must end.
 bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
                scansink& sink, fault& f);
+
+/// How a scan of a filelist's lines ended.
+enum class linesend {
+  stopped,  // the sink said the run must end
+  reached,  // the next line starts at or past the end asked for
+  ended,    // the text ended: the end of the file, a Ctrl-Z, a failed read
+};
+
+/// No end asked for: the lines up to the end of the text.
+constexpr std::int64_t alllines = INT64_MAX;
+
+/// Scans the lines of the filelist tf reads, opened as scanlist opens it,
+/// that start before byte end of the file, from the line start where tf
+/// stands, by blocks of lines as scanlist scans them; lineno as scanlines
+/// has it. A part of a filelist read by a stream of its own scans as the
+/// whole filelist scans those lines. With linesend::stopped, f is set as
+/// the sink set it.
+linesend scanstream(textfile* tf, std::int64_t end, const scanconf& conf, scansink& sink,
+                    std::int64_t& lineno, fault& f);
+
+/// The end of the filelist at path once its lines are scanned and it is
+/// closed: failed tells whether a read of it failed, unclosed whether
+/// closing it failed. Hands sink what that end gives. Returns false with f
+/// set when the run must end (code 6, "Can't read %s").
+bool endlist(const char* path, bool failed, bool unclosed, scansink& sink, fault& f);

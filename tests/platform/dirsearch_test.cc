@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -97,6 +99,20 @@ TEST_F(dirsearch, newsearchstartsafresh) {
   ASSERT_EQ(firstfile((tmp.dir() + "\\SUB\\*.*").c_str(), e), 0);
   EXPECT_EQ(e.name, "inner.txt");
   EXPECT_EQ(nextfile(e), -1);
+}
+
+TEST_F(dirsearch, sizesofthefilesfound) {
+  // A link gives the size of the file it leads to.
+  tmp.write("big.txt", std::string(70000, 'x'));
+  tmp.write("empty.txt", "");
+  dirfind e;
+  std::vector<std::pair<std::string, std::int64_t>> got;
+  for (int r = firstfile((tmp.dir() + "\\*.txt").c_str(), e); r == 0; r = nextfile(e))
+    got.emplace_back(e.name, e.size);
+  std::vector<std::pair<std::string, std::int64_t>> want = {{"A.TXT", 2},     {"a.txt", 2},
+                                                            {"b.txt", 2},     {"big.txt", 70000},
+                                                            {"empty.txt", 0}, {"link.txt", 2}};
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -78,6 +78,22 @@ std::vector<std::string> parts(textfile* tf) {
   return out;
 }
 
+// Every line fetchhead gives, as heads does, with the position told before
+// each in told.
+std::vector<std::string> headsat(textfile* tf, std::vector<std::int64_t>& told) {
+  std::vector<std::string> out;
+  char* line;
+  std::size_t len;
+  for (;;) {
+    std::int64_t at = tellpos(tf);
+    if (!fetchhead(tf, line, len)) break;
+    told.push_back(at);
+    out.emplace_back(line, len);
+    std::memset(line, '#', len + 1);
+  }
+  return out;
+}
+
 // A file of lines of every shape: CR LF, bare LF, CRs inside, empty lines,
 // NUL bytes, and lines far longer than a stream's buffer.
 std::string mixedlines(int count) {
@@ -569,16 +585,9 @@ TEST_F(textfiletest, headskeeprawpositions) {
   std::string bytes = "a\rb\r\nplain\nlast\r\n" + mixedlines(12000);
   textfile* tf = open(bytes);
   std::vector<std::int64_t> told;
-  lines got;
+  lines got = headsat(tf, told);
   char* line;
   std::size_t len;
-  for (;;) {
-    std::int64_t at = tellpos(tf);
-    if (!fetchhead(tf, line, len)) break;
-    told.push_back(at);
-    got.emplace_back(line, len);
-    std::memset(line, '#', len + 1);
-  }
   EXPECT_EQ(tellpos(tf), static_cast<std::int64_t>(bytes.size()));
   ASSERT_EQ(got, wholes(open(bytes)));
   linebuf lb;
@@ -823,6 +832,76 @@ TEST_F(textfiletest, blocksholdwholerawlines) {
       EXPECT_EQ(closetext(tf), 0);
     }
   }
+}
+
+TEST_F(textfiletest, partstreamsreadwhatthewholereads) {
+  // Part streams over one open file, each from the start of a line, give
+  // the lines the stream of the whole file gives from there, with the same
+  // positions; they read without moving each other, and one moved on to
+  // another place reads as a new one would.
+  std::string bytes = "a\rb\r\nplain\n" + mixedlines(9000);
+  textfile* whole = open(bytes);
+  std::vector<std::int64_t> starts;
+  lines all = headsat(whole, starts);
+  char* line;
+  std::size_t len;
+  std::size_t from[] = {0, 1, 2, starts.size() / 3, starts.size() - 1};
+  std::vector<textfile*> parts;
+  for (std::size_t i : from) parts.push_back(opentextpart(whole, starts[i]));
+  std::vector<std::size_t> next(std::begin(from), std::end(from));
+  for (int round = 0; round < 200; ++round)
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (next[p] == all.size()) continue;
+      SCOPED_TRACE(next[p]);
+      ASSERT_EQ(tellpos(parts[p]), starts[next[p]]);
+      head got = fetchhead(parts[p], line, len);
+      ASSERT_NE(got, headnone);
+      if (got == headline) {
+        EXPECT_EQ(std::string(line, len), all[next[p]]);
+      } else {
+        skippart(parts[p]);
+      }
+      ++next[p];
+    }
+  movepart(parts[0], whole, starts[5]);
+  EXPECT_EQ(heads(parts[0]).front(), all[5]);
+  for (textfile* p : parts) EXPECT_EQ(closetext(p), 0);
+}
+
+TEST_F(textfiletest, skiplinetostopsatitsend) {
+  std::string longline(300000, 'y');
+  std::string bytes = "first\r\n" + longline + "\r\nthird\nlast";
+  const std::int64_t third = 7 + 300002;
+  struct row {
+    std::int64_t from, end;
+    bool found;
+    std::int64_t at;  // where the stream then stands
+  } rows[] = {
+      {0, 100, true, 7},
+      {0, 7, true, 7},
+      {0, 6, false, 6},
+      {6, 7, true, 7},
+      {7, 200000, false, 200000},
+      {7, third, true, third},
+      {8, third - 1, false, third - 1},
+      {third, 1000000, true, third + 6},
+      {third + 6, 1000000, false, third + 10},
+      {third + 1, INT64_MAX, true, third + 6},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.from) + " " + std::to_string(r.end));
+    textfile* tf = open(bytes);
+    textfile* part = opentextpart(tf, r.from);
+    EXPECT_EQ(skiplineto(part, r.end), r.found);
+    EXPECT_EQ(tellpos(part), r.at);
+    EXPECT_EQ(closetext(part), 0);
+  }
+  // A Ctrl-Z ends the text before the line feed.
+  textfile* tf = open(
+      "ab\x1a"
+      "c\ndef\n");
+  EXPECT_FALSE(skiplineto(tf, 100));
+  EXPECT_EQ(tellpos(tf), 2);
 }
 
 }  // namespace

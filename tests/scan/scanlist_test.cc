@@ -13,29 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "collector.h"
 #include "lists/exts.h"
 #include "lists/patterns.h"
 #include "platform/textfile.h"
 
 namespace {
-
-// Everything the scanner hands over, in order, one text an event: the
-// hits as "hit TEST INDEX NAME LINE", their remainders held apart.
-class collector final : public scansink {
- public:
-  void heading(std::string_view path) override { said.push_back("heading " + std::string(path)); }
-  void excluded(std::string_view name) override { said.push_back("excluded " + std::string(name)); }
-  bool take(const linehit& h, fault&) override {
-    const heldhit& held = hits.emplace_back(hold(h));
-    said.push_back("hit " + std::to_string(held.test) + " " + std::to_string(held.index) + " " +
-                   held.name + " " + std::to_string(held.lineno));
-    return true;
-  }
-  void unclosed(std::string_view path) override { said.push_back("unclosed " + std::string(path)); }
-
-  std::vector<std::string> said;
-  std::vector<heldhit> hits;
-};
 
 using events = std::vector<std::string>;
 
