@@ -2,12 +2,15 @@
 #include "run/walk.h"
 
 #include <string>
+#include <vector>
 
+#include "platform/cpus.h"
 #include "platform/dirsearch.h"
 #include "platform/paths.h"
 #include "run/endrun.h"
 #include "run/runreport.h"
 #include "scan/scanlist.h"
+#include "scan/spread.h"
 
 namespace {
 
@@ -34,12 +37,18 @@ bool walk(const settings& s, fault& f) {
   int got = firstfile(search.c_str(), e);
   // A directory that cannot be read is a failure, never an empty walk.
   if (got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
-  std::string path;
-  bool scanned = false;
+  std::vector<listfile> files;
   for (; got == 0; got = nextfile(e)) {
-    path.assign(dir).append(e.name);
-    if (skipped(path, s)) continue;
-    if (!scanlist(path.c_str(), conf, report, f, &e)) return false;
+    std::string path = dir + e.name;
+    if (!skipped(path, s)) files.push_back({std::move(path), e.name, e.size});
+  }
+  // Every CPU the process may run on scans; with one, no thread is started.
+  int cpus = cpucount();
+  std::size_t count = files.size();
+  spreadscan scan(std::move(files), e.dir, conf, cpus > 1 ? cpus : 0, chunkbytes);
+  bool scanned = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!scan.next(report, f)) return false;
     if (!chkbreak(f)) return false;
     scanned = true;
   }

@@ -308,13 +308,13 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
 
 // The whole filelist, by blocks of lines or, in the plain loop, a line at
 // a time.
-bool scanfile(const char* path, const scanconf& conf, scansink& sink, fault& f,
-              const dirfind* entry, bool bulk) {
+bool scanfile(const char* path, int dir, const char* name, const scanconf& conf, scansink& sink,
+              fault& f, bool bulk) {
   // The heading stands even when the filelist cannot be opened.
   sink.heading(path);
 
   textfile* tf = nullptr;
-  if (!openlist(path, tf, f, entry)) return false;
+  if (!openlistat(path, dir, name, tf, f)) return false;
   // One Ctrl-Z in an uploader's description must not hide the entries
   // after it.
   padstops(tf);
@@ -457,10 +457,17 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
 
 bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
               const dirfind* entry) {
-  return scanfile(path, conf, sink, f, entry, true);
+  if (!entry) return scanfile(path, -1, nullptr, conf, sink, f, true);
+  return scanfile(path, entry->dir, entry->name.c_str(), conf, sink, f, true);
+}
+
+bool scanlistat(const char* path, int dir, const char* name, const scanconf& conf, scansink& sink,
+                fault& f) {
+  return scanfile(path, dir, name, conf, sink, f, true);
 }
 
 bool scanlistplain(const char* path, const scanconf& conf, scansink& sink, fault& f,
                    const dirfind* entry) {
-  return scanfile(path, conf, sink, f, entry, false);
+  if (!entry) return scanfile(path, -1, nullptr, conf, sink, f, false);
+  return scanfile(path, entry->dir, entry->name.c_str(), conf, sink, f, false);
 }

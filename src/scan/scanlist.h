@@ -32,6 +32,11 @@ void readyscan();
 bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,
               const dirfind* entry = nullptr);
 
+/// The same scan as scanlist, of the filelist name inside the open
+/// directory dir (dirfind::dir); with dir below 0, of path itself.
+bool scanlistat(const char* path, int dir, const char* name, const scanconf& conf, scansink& sink,
+                fault& f);
+
 /// The same scan as scanlist, a line at a time, each first word walked
 /// byte by byte: the plain loop that the scan by blocks is tested against.
 bool scanlistplain(const char* path, const scanconf& conf, scansink& sink, fault& f,

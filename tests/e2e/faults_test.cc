@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,12 @@ TEST(faults, binaryfilelist) {
 }
 
 // One filelist written twice, as LIST.TXT of 1 and of 300 megabytes in the
-// folders small and huge, and each scanned on its own with the peak
-// resident memory of its run.
+// folders small and huge, and each scanned on its own on one CPU with the
+// peak resident memory of its run; the huge one again on every CPU.
 struct sizedruns {
   runresult small, huge;
-  long smallkb = 0, hugekb = 0;
+  long smallkb = 0, hugekb = 0, spreadkb = 0;
+  std::size_t spreadout = 0;  // the hash of the report on every CPU
 };
 
 template <typename writer>
@@ -98,9 +100,27 @@ sizedruns runsized(writer&& write) {
   write(d.path + "/small/LIST.TXT", 1);
   write(d.path + "/huge/LIST.TXT", 300);
   sizedruns runs;
-  runs.small = runpeak(TRELLOX_BINARY, {"-Dsmall"}, d.path, runs.smallkb);
-  runs.huge = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, runs.hugekb);
+  // A child's peak counts what this process holds when it forks, so the
+  // huge report of one run is let go of before the next.
+  std::string spread = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, runs.spreadkb).out;
+  runs.spreadout = std::hash<std::string>{}(spread);
+  std::string().swap(spread);
+  runs.small =
+      runpeak(taskset, {"-c", cpulist(1), TRELLOX_BINARY, "-Dsmall"}, d.path, runs.smallkb);
+  runs.huge = runpeak(taskset, {"-c", cpulist(1), TRELLOX_BINARY, "-Dhuge"}, d.path, runs.hugekb);
   return runs;
+}
+
+// Memory stays bounded whatever the input: on one CPU a huge filelist costs
+// what a small one does; on every CPU a few MiB more for each.
+void bounded(const sizedruns& runs) {
+  EXPECT_GT(runs.smallkb, 0);
+  EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
+  EXPECT_EQ(runs.spreadout, std::hash<std::string>{}(runs.huge.out));
+  EXPECT_LE(runs.spreadkb, runs.smallkb + 4096 + 2048 * cpusnow()) << "peak resident memory in KiB";
+  if (cpusnow() <= 15) {
+    EXPECT_LT(runs.spreadkb, 64 << 10);
+  }
 }
 
 // A filelist of chunks copies of about a megabyte of ordinary lines, then
@@ -142,8 +162,7 @@ TEST(faults, hugefilelist) {
                        warning("SCAN87.ZIP", r.line, "1 the one\n") + summary(1);
     EXPECT_EQ(r.res.out, bannerout() + dos(want) + endout());
   }
-  EXPECT_GT(runs.smallkb, 0);
-  EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
+  bounded(runs);
 }
 
 // A filelist whose lines run on for mb megabytes without a line feed: one
@@ -192,8 +211,7 @@ TEST(faults, longlines) {
     EXPECT_EQ(out.find_first_not_of('A', head.size()), head.size() + run);
     EXPECT_EQ(out.substr(head.size() + run), tail);
   }
-  EXPECT_GT(runs.smallkb, 0);
-  EXPECT_LE(runs.hugekb, runs.smallkb + 4096) << "peak resident memory in KiB";
+  bounded(runs);
 }
 
 TEST(faults, longpatternline) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -456,3 +457,26 @@ std::string endout() {
          dos("Portions of this soft :\n"
              "Soundex coding after R. C. Russell; alert lists kept by BBS sysops\n");
 }
+
+int cpusnow() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+std::string cpulist(int n) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::string list;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  for (int c = 0; c < CPU_SETSIZE && n > 0; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    if (!list.empty()) list += ",";
+    list += std::to_string(c);
+    --n;
+  }
+  return list;
+}
+
+const std::string taskset = "/usr/bin/taskset";

@@ -123,3 +123,14 @@ std::string endout();
 /// Text with every "\n" written as CR LF, as standard output and standard
 /// error give it.
 std::string dos(const std::string& text);
+
+/// How many CPUs the tests may run on (their affinity mask).
+int cpusnow();
+
+/// The first n CPUs the tests may run on as a list for taskset -c
+/// ("0,1,2"); all of them when n is larger.
+std::string cpulist(int n);
+
+/// The taskset program: a run under it with "-c" and cpulist(n) before
+/// the program and its arguments runs on those CPUs only.
+extern const std::string taskset;

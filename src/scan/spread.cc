@@ -1,0 +1,373 @@
+// The walk's scan over worker threads. The walk is cut into units in its
+// order: a whole filelist, or one part of a large one. Workers take the
+// units in that order, each scans its unit with a stream of its own into a
+// log of records, and the caller's thread replays the logs in the same
+// order into its sink, moving each part's line numbers on by the lines of
+// the parts before it. Nothing but the logs passes between the threads.
+//
+// Memory stays bounded whatever the input: a worker takes a unit only
+// while it is among the next few the caller has not replayed, and waits
+// while the log of its unit holds more than a few blocks not yet replayed.
+// The caller ends the scan of a filelist where a single scan would end it
+// (the end of its text, a Ctrl-Z, a failed read): the parts after that are
+// dropped, and a worker on one stops at its next record.
+#include "scan/spread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "lists/openlist.h"
+#include "platform/textfile.h"
+#include "scan/unitlog.h"
+
+namespace {
+
+// The blocks of one unit's log that a worker may hand on before the caller
+// has replayed them; at 64 KiB a block, a unit holds about 256 KiB at most.
+constexpr std::size_t heldmax = 4;
+
+// A whole filelist, or the lines of one that start in [from, to).
+struct unit {
+  std::size_t file;
+  std::int64_t from;
+  std::int64_t to;
+};
+
+// A filelist of the walk. Its open stream is shared by the workers that
+// scan its parts, each through a part stream of its own.
+struct filestate {
+  listfile list;
+  std::size_t first = 0;  // its first unit
+  std::size_t count = 0;  // its units
+  // Guarded by the scan's lock:
+  bool opening = false;
+  bool opened = false;
+  textfile* tf = nullptr;  // nullptr once opened: it cannot be opened
+  fault openfault;
+  std::size_t left = 0;  // its units not done yet
+  bool unclosed = false;
+  // Set by the caller once the filelist's text has ended: the units after
+  // that are not scanned.
+  std::atomic<bool> over{false};
+};
+
+// The lock that guards what the threads share, and the waits on it.
+struct gate {
+  std::mutex mu;
+  std::condition_variable workcv;   // a worker waits: for a unit, a log's room, an open
+  std::condition_variable replycv;  // the caller waits: for a block, a unit's end
+  bool cancel = false;              // the run ends: every worker stops
+  // Blocks the caller has replayed, for the workers to fill again: what
+  // the logs take stays within the blocks in flight.
+  std::vector<logblock> spare;
+};
+
+// What the caller has of one unit in flight.
+struct slot {
+  std::deque<logblock> blocks;  // handed on, not yet replayed
+  bool done = false;
+  std::int64_t lines = 0;
+  linesend end = linesend::ended;
+  bool failed = false;  // a read failed
+};
+
+// A worker's unit log: blocks go to the unit's slot, and the worker waits
+// while the slot holds heldmax blocks. Nothing more is wanted once the run
+// ends or the filelist's text has ended before this unit.
+class slotout final : public blockout {
+ public:
+  slotout(gate& g, slot& sl, filestate& fs) : g_(g), sl_(sl), fs_(fs) {}
+  bool put(logblock& block) override {
+    std::unique_lock lk(g_.mu);
+    sl_.blocks.push_back(std::move(block));
+    block.clear();
+    if (!g_.spare.empty()) {
+      block.swap(g_.spare.back());
+      g_.spare.pop_back();
+    }
+    g_.replycv.notify_one();
+    g_.workcv.wait(lk, [&] { return g_.cancel || fs_.over || sl_.blocks.size() < heldmax; });
+    return !g_.cancel && !fs_.over;
+  }
+
+ private:
+  gate& g_;
+  slot& sl_;
+  filestate& fs_;
+};
+
+// The caller's side of a unit's log: blocks as they come, until the unit
+// is done and none is left.
+class slotin final : public blockin {
+ public:
+  slotin(gate& g, slot& sl) : g_(g), sl_(sl) {}
+  bool get(logblock& block) override {
+    std::unique_lock lk(g_.mu);
+    g_.replycv.wait(lk, [&] { return !sl_.blocks.empty() || sl_.done; });
+    if (sl_.blocks.empty()) return false;
+    block.swap(sl_.blocks.front());
+    g_.spare.push_back(std::move(sl_.blocks.front()));
+    g_.spare.back().clear();
+    sl_.blocks.pop_front();
+    g_.workcv.notify_all();
+    return true;
+  }
+
+ private:
+  gate& g_;
+  slot& sl_;
+};
+
+}  // namespace
+
+struct spreadscan::state {
+  const scanconf& conf;
+  int dir;
+  std::vector<filestate> files;
+  std::vector<unit> units;
+  std::size_t window;  // units in flight at most
+  std::vector<slot> slots;
+  std::vector<std::thread> workers;
+  std::size_t nextfile = 0;  // the next filelist next hands on
+
+  gate g;
+  std::size_t taken = 0;     // units handed to workers, under g.mu
+  std::size_t replayed = 0;  // units the caller is done with, under g.mu
+
+  state(std::vector<listfile> lists, int d, const scanconf& c, int workers, std::int64_t chunk);
+  void start(int count);
+  void stop();
+  void work();
+  void rununit(std::size_t u, textfile*& part);
+  textfile* openfile(filestate& fs);
+  bool scannext(scansink& sink, fault& f);
+  bool replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f);
+  void dropunit(std::size_t u);
+  void release(std::size_t u);
+};
+
+spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, int count,
+                         std::int64_t chunk)
+    : conf(c), dir(d), files(lists.size()) {
+  if (chunk < 1) chunk = 1;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    filestate& fs = files[i];
+    fs.list = std::move(lists[i]);
+    std::int64_t size = fs.list.size;
+    std::int64_t parts = size >= 2 * chunk ? size / chunk : 1;
+    fs.first = units.size();
+    fs.count = static_cast<std::size_t>(parts);
+    fs.left = fs.count;
+    for (std::int64_t j = 0; j < parts; ++j)
+      units.push_back({i, j * chunk, j + 1 == parts ? alllines : (j + 1) * chunk});
+  }
+  window = count > 0 ? 2 * static_cast<std::size_t>(count) + 2 : 1;
+  slots.resize(window);
+  start(count);
+}
+
+void spreadscan::state::start(int count) {
+  // A machine that refuses more threads scans with those it gave, or with
+  // none at all.
+  for (int i = 0; i < count; ++i) {
+    try {
+      workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+void spreadscan::state::stop() {
+  {
+    std::lock_guard lk(g.mu);
+    g.cancel = true;
+  }
+  g.workcv.notify_all();
+  g.replycv.notify_all();
+  for (std::thread& t : workers) t.join();
+  workers.clear();
+  // Filelists opened for units that no worker got to.
+  for (filestate& fs : files) {
+    if (fs.opened && fs.tf && fs.left > 0) closetext(fs.tf);
+    fs.left = 0;
+  }
+}
+
+void spreadscan::state::work() {
+  // The stream this worker reads parts with, kept from part to part.
+  textfile* part = nullptr;
+  std::unique_lock lk(g.mu);
+  for (;;) {
+    g.workcv.wait(lk,
+                  [&] { return g.cancel || taken == units.size() || taken < replayed + window; });
+    if (g.cancel || taken == units.size()) break;
+    std::size_t u = taken++;
+    lk.unlock();
+    rununit(u, part);
+    lk.lock();
+  }
+  lk.unlock();
+  closetext(part);
+}
+
+textfile* spreadscan::state::openfile(filestate& fs) {
+  std::unique_lock lk(g.mu);
+  if (fs.opening) {
+    g.workcv.wait(lk, [&] { return fs.opened; });
+    return fs.tf;
+  }
+  fs.opening = true;
+  lk.unlock();
+  textfile* tf = nullptr;
+  fault f;
+  bool ok = openlistat(fs.list.path.c_str(), dir, fs.list.name.c_str(), tf, f);
+  // One Ctrl-Z in an uploader's description must not hide the entries
+  // after it: as scanlist reads a filelist.
+  if (ok) padstops(tf);
+  lk.lock();
+  fs.tf = ok ? tf : nullptr;
+  if (!ok) fs.openfault = f;
+  fs.opened = true;
+  g.workcv.notify_all();
+  return fs.tf;
+}
+
+void spreadscan::state::rununit(std::size_t u, textfile*& part) {
+  const unit& un = units[u];
+  filestate& fs = files[un.file];
+  slot& sl = slots[u % window];
+  textfile* whole = fs.over ? nullptr : openfile(fs);
+  std::int64_t lines = 0;
+  linesend end = linesend::ended;
+  bool failed = false;
+  if (whole) {
+    slotout out(g, sl, fs);
+    logsink log(out);
+    fault f;
+    // A part starts at the first line that starts in it: past the first
+    // line feed at or after the byte before it.
+    std::int64_t at = un.from > 0 ? un.from - 1 : 0;
+    textfile* tf = whole;
+    if (fs.count > 1) {
+      if (part)
+        movepart(part, whole, at);
+      else
+        part = opentextpart(whole, at);
+      padstops(part);
+      tf = part;
+    }
+    if (!tf) {
+      failed = true;
+    } else {
+      // A part within one long line holds no line start: it is found out
+      // without reading to the line's end.
+      if (un.from > 0 && !skiplineto(tf, un.to))
+        end = tellpos(tf) >= un.to ? linesend::reached : linesend::ended;
+      else
+        end = scanstream(tf, un.to, conf, log, lines, f);
+      failed = readfailed(tf);
+    }
+    if (!log.flush()) end = linesend::stopped;
+  }
+  std::unique_lock lk(g.mu);
+  bool last = --fs.left == 0;
+  if (last && fs.tf) {
+    lk.unlock();
+    bool bad = closetext(fs.tf) != 0;
+    lk.lock();
+    fs.unclosed = bad;
+  }
+  sl.lines = lines;
+  sl.end = end;
+  sl.failed = failed;
+  sl.done = true;
+  g.replycv.notify_one();
+}
+
+bool spreadscan::state::replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f) {
+  slot& sl = slots[u % window];
+  slotin in(g, sl);
+  if (!replay(in, base, sink, f)) return false;
+  // replay read to the end: the unit is done.
+  return true;
+}
+
+void spreadscan::state::dropunit(std::size_t u) {
+  slot& sl = slots[u % window];
+  std::unique_lock lk(g.mu);
+  for (;;) {
+    sl.blocks.clear();
+    g.workcv.notify_all();
+    if (sl.done) return;
+    g.replycv.wait(lk, [&] { return !sl.blocks.empty() || sl.done; });
+  }
+}
+
+void spreadscan::state::release(std::size_t u) {
+  {
+    // The slot is made ready for the unit that will take it next, before
+    // any worker may take that unit.
+    std::lock_guard lk(g.mu);
+    slots[u % window] = slot();
+    replayed = u + 1;
+  }
+  g.workcv.notify_all();
+}
+
+bool spreadscan::state::scannext(scansink& sink, fault& f) {
+  filestate& fs = files[nextfile++];
+  const char* path = fs.list.path.c_str();
+  sink.heading(path);
+  std::int64_t base = 0;
+  bool failed = false;
+  for (std::size_t u = fs.first; u < fs.first + fs.count; ++u) {
+    if (fs.over) {
+      dropunit(u);
+      release(u);
+      continue;
+    }
+    if (!replayunit(u, base, sink, f)) return false;
+    const slot& sl = slots[u % window];
+    if (u == fs.first && !fs.tf) {
+      std::lock_guard lk(g.mu);
+      f = fs.openfault;
+      return false;
+    }
+    base += sl.lines;
+    if (sl.end != linesend::reached) {
+      failed = sl.failed;
+      fs.over = true;
+    }
+    release(u);
+  }
+  // Every unit of the filelist is done, so it is closed.
+  bool unclosed;
+  {
+    std::lock_guard lk(g.mu);
+    unclosed = fs.unclosed;
+  }
+  return endlist(path, failed, unclosed, sink, f);
+}
+
+spreadscan::spreadscan(std::vector<listfile> files, int dir, const scanconf& conf, int workers,
+                       std::int64_t chunk)
+    : s_(std::make_unique<state>(std::move(files), dir, conf, workers, chunk)) {}
+
+spreadscan::~spreadscan() { s_->stop(); }
+
+bool spreadscan::next(scansink& sink, fault& f) {
+  state& s = *s_;
+  if (s.workers.empty()) {
+    const listfile& l = s.files[s.nextfile++].list;
+    return scanlistat(l.path.c_str(), s.dir, l.name.c_str(), s.conf, sink, f);
+  }
+  if (s.scannext(sink, f)) return true;
+  s.stop();
+  return false;
+}

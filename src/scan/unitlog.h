@@ -1,0 +1,74 @@
+// What a scan of part of a walk hands its sink, written down as bytes, so
+// that another thread can hand the same to another sink later, in order:
+// names left out, hits, and the pieces of a long remainder. The bytes go in
+// blocks of about 64 KiB; a record never straddles two, but the pieces of
+// one remainder may follow in later blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/fault.h"
+#include "scan/sink.h"
+
+/// A block of records. A vector, not a string: bytes looked at in a block
+/// stay where they are when the block is moved.
+using logblock = std::vector<char>;
+
+/// Where full blocks go.
+class blockout {
+ public:
+  /// Takes a full block, leaving block empty (perhaps with room to reuse).
+  /// Returns false when what follows is no longer wanted.
+  virtual bool put(logblock& block) = 0;
+
+ protected:
+  ~blockout() = default;
+};
+
+/// Where blocks come from, in the order they were put.
+class blockin {
+ public:
+  /// The next block into block, waiting for it if need be; false once
+  /// none will come.
+  virtual bool get(logblock& block) = 0;
+
+ protected:
+  ~blockin() = default;
+};
+
+/// A sink that writes down what it is handed into blocks for out. Headings
+/// and closing failures are not its business: the scan of lines never
+/// hands them over.
+class logsink final : public scansink {
+ public:
+  explicit logsink(blockout& out) : out_(out) {}
+
+  void heading(std::string_view) override {}
+  void excluded(std::string_view name) override;
+
+  /// Writes h down, its tail read to the end. Returns false once out wants
+  /// no more.
+  bool take(const linehit& h, fault& f) override;
+
+  void unclosed(std::string_view) override {}
+
+  /// Hands out the last block, even a short one. Returns false when out
+  /// wants no more.
+  bool flush();
+
+ private:
+  bool putrest(const char* data, std::size_t len);
+  bool full();
+
+  blockout& out_;
+  logblock block_;
+  bool wanted_ = true;
+};
+
+/// Hands sink what the blocks from in record, in order, each hit's line
+/// number moved on by base. Returns false with f set when sink says the
+/// run must end; the rest of in is then left unread.
+bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f);

@@ -1,0 +1,248 @@
+// The walk's scan over worker threads, held to scanlist called on one
+// filelist after the other: the same headings, names left out and hits
+// (whole remainders, line numbers), and the same end, with 1, 2 and 7
+// workers, filelists cut into parts at every place of their lines, reader
+// pieces down to a few bytes, and the run ended by a hit in the middle of
+// a filelist cut into many parts.
+#include "scan/spread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "collector.h"
+#include "lists/exts.h"
+#include "lists/patterns.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// What a walk hands its sink, with the walk's own steps: "next" after each
+// filelist (where the run makes its break test) and "end CODE TEXT" where
+// the run ends.
+struct walked {
+  collector c;
+  bool operator==(const walked& o) const {
+    if (c.said != o.c.said || c.hits.size() != o.c.hits.size()) return false;
+    for (std::size_t i = 0; i < c.hits.size(); ++i)
+      if (c.hits[i].rest != o.c.hits[i].rest || c.hits[i].sounds != o.c.hits[i].sounds)
+        return false;
+    return true;
+  }
+};
+
+void ended(walked& w, const fault& f) {
+  w.c.said.push_back("end " + std::to_string(f.code) + " " + f.text);
+}
+
+// The walk as one thread makes it: scanlist on each filelist in turn.
+walked alone(const std::vector<listfile>& files, const scanconf& conf, long failat = -1) {
+  walked w;
+  w.c.failat = failat;
+  for (const listfile& l : files) {
+    fault f;
+    if (!scanlist(l.path.c_str(), conf, w.c, f)) {
+      ended(w, f);
+      break;
+    }
+    w.c.said.push_back("next");
+  }
+  return w;
+}
+
+// The same walk through spreadscan.
+walked spread(const std::vector<listfile>& files, const scanconf& conf, int workers,
+              std::int64_t chunk, long failat = -1) {
+  walked w;
+  w.c.failat = failat;
+  spreadscan scan(files, -1, conf, workers, chunk);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    fault f;
+    if (!scan.next(w.c, f)) {
+      ended(w, f);
+      break;
+    }
+    w.c.said.push_back("next");
+  }
+  return w;
+}
+
+// A filelist with a line of every shape the scanner tells apart: carriage
+// returns before a line feed, alone, inside a name; empty lines; leading
+// blanks, tab and DEL; a NUL byte; a directory part; names left out; hits
+// by each test; a last line without a line end.
+const char edgebytes[] =
+    "SCAN87.ZIP 1 first\r\n"
+    "\r\n"
+    "\n"
+    "  two.blanks\r\n"
+    " hack.zip leading blank\r\n"
+    "\ttrojan.arj tab\r\n"
+    "\x7ftrojan.lzh del\r\n"
+    "ha\rck.zip a carriage return in the name\r\n"
+    "trojan.zip a lone carriage return\r in the rest\r\n"
+    "nodot at all\n"
+    "hack.exe left out\n"
+    "HACK.EXE left out too\n"
+    "scan87.zip\n"
+    "hack.zip a NUL\0 inside\r\n"
+    "x\\trojan.zip directory part\r\n"
+    "\r\r\r\n"
+    "TROGAN.ZIP the sound of it\r\n"
+    "HAK.ZIP close to it\r\n"
+    "DSKFX2.ZIP close to nothing\r\n"
+    "scan87.arj the last line, without a line end";
+const std::string edges(edgebytes, sizeof edgebytes - 1);
+
+class spreading : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "trellox_spread_" + std::to_string(std::random_device{}());
+    clearexts();
+    std::string p = write("PATS.DAT", "SCAN87,a hack\r\nHACK,another\r\n;x\r\nTROJAN,a trojan\r\n");
+    fault f;
+    ASSERT_TRUE(loadpatterns(p.c_str(), 3, false, f)) << f.text;
+    readyscan();
+    p = write("EXTS.DAT", "EXE\r\n");
+    ASSERT_TRUE(loadexts(p.c_str(), false, f)) << f.text;
+  }
+  void TearDown() override {
+    textsizes(0, 0);
+    clearexts();
+    for (const std::string& p : made) std::remove(p.c_str());
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string p = dir + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    made.push_back(p);
+    return p;
+  }
+  listfile list(const std::string& name, const std::string& bytes) {
+    return {write(name, bytes), name, static_cast<std::int64_t>(bytes.size())};
+  }
+  // Every walk of files through spreadscan, with 1, 2 and 7 workers and
+  // each chunk size, against the walk alone, at every level.
+  void same(const std::vector<listfile>& files, const std::vector<std::int64_t>& chunks) {
+    for (int level = 1; level <= 3; ++level) {
+      scanconf conf{level, true};
+      walked want = alone(files, conf);
+      for (int workers : {1, 2, 7})
+        for (std::int64_t chunk : chunks) {
+          SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(workers) +
+                       " workers, chunks of " + std::to_string(chunk));
+          walked got = spread(files, conf, workers, chunk);
+          EXPECT_TRUE(got == want);
+          EXPECT_EQ(got.c.said, want.c.said);
+        }
+    }
+  }
+  std::string dir;
+  std::vector<std::string> made;
+};
+
+std::vector<std::int64_t> upto(std::int64_t n) {
+  std::vector<std::int64_t> v;
+  for (std::int64_t c = 1; c <= n; ++c) v.push_back(c);
+  return v;
+}
+
+TEST_F(spreading, partsateveryplacescanasthewhole) {
+  // With chunks of 1 to 70 bytes a part begins at every byte of the
+  // first lines, a carriage return and its line feed fall on either side
+  // of an edge, and a part may hold no line start at all.
+  same({list("EDGES.TXT", edges)}, upto(70));
+}
+
+TEST_F(spreading, textendswhereonescanendsit) {
+  // A Ctrl-Z, and what the reader makes of what follows it, at every
+  // place relative to a part's edge.
+  using namespace std::string_literals;
+  std::string z = "hack.zip 1\r\nhack.arj 2 \x1a more\r\nhack.lzh 3\r\n\x1a\r\n";
+  same({list("Z1.TXT", z), list("Z2.TXT", "hack.zip 1\r\n\x1a\x1a\0\r\n \t\n"s),
+        list("Z3.TXT", "hack.zip 1\r\nscan87.zip\x1a\r\ntrojan.zip 3\r\n")},
+       upto(40));
+}
+
+TEST_F(spreading, walkofmanyfilelists) {
+  // Filelists whole and cut, an empty one, and one that cannot be opened,
+  // where the walk ends after its heading.
+  std::vector<listfile> files = {list("A.TXT", edges), list("B.TXT", ""),
+                                 list("C.TXT", "hack.zip x\r\n"),
+                                 list("D.TXT", edges + "\n" + edges)};
+  same(files, {1, 5, 64, 100000});
+  files.push_back({dir + "MISSING.TXT", "MISSING.TXT", 100});
+  files.push_back(list("E.TXT", edges));
+  same(files, {3, 64});
+}
+
+TEST_F(spreading, longlinesinreaderpieces) {
+  // Reader pieces of 8 bytes make most remainders arrive in pieces, and
+  // one remainder is longer than a block of the log.
+  textsizes(64, 8);
+  std::string longrest(200000, 'r');
+  longrest[100] = '\0';
+  same({list("LONG.TXT", edges + "\nscan87.zip " + longrest + "\r\nhack.zip after\r\n" +
+                             std::string(300, 'w') + ".zip\r\ntrojan.zip end")},
+       {13, 1000, 70000});
+}
+
+TEST_F(spreading, randomfilelists) {
+  // Lines made of names that hit and names that do not, blanks, tabs,
+  // carriage returns, NUL bytes and now and then a Ctrl-Z.
+  std::mt19937 rng(15);
+  const char* words[] = {"scan87.zip", "HACK.ARJ", "trojan.lzh", "hak.zip",  "trogan.zip",
+                         "plain.txt",  "nodot",    "a\\b.zip",   "hack.exe", "x.y"};
+  const char* bits[] = {" ", "\t", "\r", "\0", "text", "\r\n", "\n", "\x1a", "  ", "."};
+  std::vector<listfile> files;
+  for (int n = 0; n < 6; ++n) {
+    std::string text;
+    int lines = static_cast<int>(rng() % 400);
+    for (int i = 0; i < lines; ++i) {
+      if (rng() % 3 != 0) text += words[rng() % 10];
+      int k = static_cast<int>(rng() % 6);
+      for (int j = 0; j < k; ++j) {
+        const char* b = bits[rng() % 10];
+        // The Ctrl-Z is rare: most filelists keep their text to the end.
+        if (b[0] == '\x1a' && rng() % 8 != 0) continue;
+        text.append(b, b[0] ? std::char_traits<char>::length(b) : 1);
+      }
+      text += rng() % 4 == 0 ? "\n" : "\r\n";
+    }
+    files.push_back(list("R" + std::to_string(n) + ".TXT", text));
+  }
+  same(files, {1, 13, 256, 4096});
+}
+
+TEST_F(spreading, runendsatthesamehit) {
+  // The sink ends the run at its first, a middle and its last hit of a
+  // filelist cut into many parts: the walk ends there, nothing after it is
+  // handed over, and the workers still at work stop.
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += edges + "\r\n";
+  std::vector<listfile> files = {list("BIG.TXT", big), list("AFTER.TXT", edges)};
+  scanconf conf{3, true};
+  long hits = static_cast<long>(alone(files, conf).c.hits.size());
+  for (long failat : {0L, 1L, hits / 3, hits / 2 + 1, hits - 1}) {
+    walked want = alone(files, conf, failat);
+    for (int workers : {1, 7})
+      for (std::int64_t chunk : {16, 300, 5000}) {
+        SCOPED_TRACE(std::to_string(failat) + ", " + std::to_string(workers) + " workers, " +
+                     std::to_string(chunk));
+        walked got = spread(files, conf, workers, chunk, failat);
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(got.c.said.back(), "end 3 BREAK");
+      }
+  }
+}
+
+TEST_F(spreading, noworkersisscanlist) {
+  std::vector<listfile> files = {list("A.TXT", edges), {dir + "MISSING.TXT", "MISSING.TXT", 1}};
+  scanconf conf{3, true};
+  EXPECT_TRUE(spread(files, conf, 0, 1) == alone(files, conf));
+}
+
+}  // namespace
