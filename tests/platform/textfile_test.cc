@@ -668,6 +668,24 @@ namespace {
 
 // The lines a filelist gives by the plain rule: the file ends at the first
 // Ctrl-Z that nothing but padding follows; carriage returns are dropped.
+// Adds count filelists of up to 120 of the bytes that matter to the reader,
+// drawn from seed; with padded, mostly padding.
+void addlists(std::vector<std::string>& files, unsigned seed, int count, bool padded) {
+  unsigned r = seed;
+  const char alphabet[] = {'a', '\x1A', '\0', '\r', '\n', ' ', '\t', 'b'};
+  for (int k = 0; k < count; ++k) {
+    std::string f;
+    r = r * 1103515245u + 12345u;
+    int n = static_cast<int>((r >> 16) % 120);
+    for (int i = 0; i < n; ++i) {
+      r = r * 1103515245u + 12345u;
+      unsigned pick = (r >> 16) % (padded ? 16 : 8);
+      f += alphabet[pick < 8 ? pick : 1 + pick % 6];
+    }
+    files.push_back(f);
+  }
+}
+
 // The bytes of a filelist up to the Ctrl-Z that ends it: one that only
 // padding follows.
 std::string padrulebytes(const std::string& bytes) {
@@ -725,20 +743,8 @@ TEST_F(textfiletest, ctrlzendsafilelistonlybeforepadding) {
       "x\x1A" + std::string(300, ' ') + "y\r\n",
       "x\x1A" + std::string(300, '\0') + "\r\n",
   };
-  unsigned r = 7;
-  const char alphabet[] = {'a', '\x1A', '\0', '\r', '\n', ' ', '\t', 'b'};
-  for (int k = 0; k < 300; ++k) {
-    std::string f;
-    r = r * 1103515245u + 12345u;
-    int n = static_cast<int>((r >> 16) % 120);
-    for (int i = 0; i < n; ++i) {
-      r = r * 1103515245u + 12345u;
-      // Mostly padding, so that the Ctrl-Zs have long runs of it after them.
-      unsigned pick = (r >> 16) % 16;
-      f += alphabet[pick < 8 ? pick : 1 + pick % 6];
-    }
-    files.push_back(f);
-  }
+  // Mostly padding, so that the Ctrl-Zs have long runs of it after them.
+  addlists(files, 7, 300, true);
   for (std::size_t size : {0, 1, 2, 3, 5, 16, 64, 70}) {
     SCOPED_TRACE(size);
     for (const std::string& f : files) {
@@ -768,18 +774,7 @@ TEST_F(textfiletest, blocksholdwholerawlines) {
       "x" + std::string(40, 'l') + "\r\ny\n",
       "",
   };
-  unsigned r = 11;
-  const char alphabet[] = {'a', '\x1A', '\0', '\r', '\n', ' ', '\t', 'b'};
-  for (int k = 0; k < 200; ++k) {
-    std::string f;
-    r = r * 1103515245u + 12345u;
-    int n = static_cast<int>((r >> 16) % 120);
-    for (int i = 0; i < n; ++i) {
-      r = r * 1103515245u + 12345u;
-      f += alphabet[(r >> 16) % 8];
-    }
-    files.push_back(f);
-  }
+  addlists(files, 11, 200, false);
   for (std::size_t size : {0, 1, 2, 3, 5, 16, 64, 70}) {
     for (const std::string& f : files) {
       SCOPED_TRACE(testing::Message() << size << " " << testing::PrintToString(f));
