@@ -11,14 +11,15 @@
 # (default 5). The corpus goes to a temporary folder that is removed at the
 # end.
 #
-# Timed, each with its standard output redirected to a file: trellox at
+# Timed, each with its standard output redirected to a file: trellox on one
+# CPU (taskset: the scan runs on every CPU the process may use) at
 # levels 1, 2 and 3 with a table of each shape that gencorpus writes (all
 # built from the same plain names: see bench/gen.h); at each level with the
 # first 10 patterns of the WILD3 table; at level 1 with the first pattern
 # of the plain table alone (the floor: reading, cutting lines, the first
 # word); wc -l; bench/lineloop, a minimal read + memchr loop over the same
 # lines; rg -c -F -f names.txt (the plain names) on one thread (-j1) and on
-# all cores. The runs are interleaved: each round runs every command once,
+# all cores, and trellox at level 3 on all cores beside it. The runs are interleaved: each round runs every command once,
 # so a slow spell of the machine falls on all of them alike. Then the peak
 # resident memory of trellox at level 3, on this corpus and on one of 1 MiB.
 #
@@ -40,6 +41,9 @@ patterns=${3:-1023}
 runs=${4:-5}
 shapes=(${SHAPES:-PLAIN NOWILD WILD3 ALLWILD ALLCLASS LEADQ LEAD MIXED})
 trellox=${TRELLOX:-$build/src/run/trellox}
+# The first CPU this script may run on: trellox is held to one thread there.
+cpus=$(taskset -cp $$ | sed 's/.*: //')
+one="taskset -c ${cpus%%[-,]*}"
 gen=$build/bench/gencorpus
 lineloop=$build/bench/lineloop
 for f in "$trellox" "$gen" "$lineloop"; do
@@ -70,10 +74,11 @@ add() {
   cmds["$1"]=$2
 }
 for s in "${shapes[@]}"; do
-  for l in 1 2 3; do add "L$l $s" "$trellox -DLISTS -FTABLES/$s.DAT -L$l"; done
+  for l in 1 2 3; do add "L$l $s" "$one $trellox -DLISTS -FTABLES/$s.DAT -L$l"; done
 done
-for l in 1 2 3; do add "L$l WILD3, 10 patterns" "$trellox -DLISTS -FTABLES/WILD3-10.DAT -L$l"; done
-add "L1 one pattern (floor)" "$trellox -DLISTS -FTABLES/ONE.DAT -L1"
+for l in 1 2 3; do add "L$l WILD3, 10 patterns" "$one $trellox -DLISTS -FTABLES/WILD3-10.DAT -L$l"; done
+add "L1 one pattern (floor)" "$one $trellox -DLISTS -FTABLES/ONE.DAT -L1"
+add "L3 WILD3, all cores" "$trellox -DLISTS -FTABLES/WILD3.DAT -L3"
 add "wc -l" "wc -l ${lists[*]}"
 add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
 if command -v rg >/dev/null; then
@@ -114,14 +119,14 @@ if [ -n "${STRAIGHT:-}" ]; then
     label="straight L$l WILD3"
     labels+=("$label")
     t0=$(date +%s%N)
-    "$STRAIGHT" -DLISTS -FTABLES/WILD3.DAT -L$l >/dev/null 2>&1 </dev/null || true
+    $one "$STRAIGHT" -DLISTS -FTABLES/WILD3.DAT -L$l >/dev/null 2>&1 </dev/null || true
     t1=$(date +%s%N)
     secs["$label"]=$(awk -v n=$((t1 - t0)) 'BEGIN {printf "%.3f", n / 1e9}')
   done
 fi
 
 rss() {
-  (cd "$1" && /usr/bin/time -f %M "$trellox" -DLISTS -FTABLES/WILD3.DAT -L3 >/dev/null 2>"$work/rss" </dev/null) || true
+  (cd "$1" && /usr/bin/time -f %M $one "$trellox" -DLISTS -FTABLES/WILD3.DAT -L3 >/dev/null 2>"$work/rss" </dev/null) || true
   tail -n 1 "$work/rss"
 }
 rssbig=$(rss "$work/corpus")
@@ -160,9 +165,10 @@ ratio "L1 one pattern (floor)" "wc -l" 2.5
 ratio "lineloop (read+memchr)" "wc -l"
 ratio "L1 one pattern (floor)" "lineloop (read+memchr)"
 ratio "rg -j1 -c -F -f names.txt" "rg -c -F -f names.txt"
+ratio "L3 WILD3, all cores" "rg -c -F -f names.txt"
 if [ -n "${STRAIGHT:-}" ]; then
   ratio "straight L1 WILD3" "L1 WILD3"
   ratio "straight L3 WILD3" "L3 WILD3"
 fi
 met=$(awk -v a="$rssbig" -v b="$rsssmall" 'BEGIN {d = a - b; if (d < 0) d = -d; print (a < 8192 && b < 8192 && d <= 1024 ? "met" : "NOT met")}')
-echo "peak resident memory of trellox -L3, WILD3: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192 and the same within 1024: $met)"
+echo "peak resident memory of trellox -L3, WILD3, one CPU: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192 and the same within 1024: $met)"
