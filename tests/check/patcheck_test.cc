@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 
 // The messages for the file text at level, as they are printed.
 std::vector<std::string> messages(const std::string& text, int level) {
-  std::string path = testing::TempDir() + "trellox_patcheck.dat";
+  std::string path =
+      testing::TempDir() + "trellox_patcheck_" + std::to_string(std::random_device{}()) + ".dat";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   if (patfp) closetext(patfp);
   patfp = nullptr;

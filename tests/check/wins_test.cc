@@ -20,7 +20,8 @@ namespace {
 
 // Loads the patterns (one a line) at level 3 into pattab.
 void loadtable(const std::vector<std::string>& patterns) {
-  std::string path = testing::TempDir() + "trellox_wins_patterns.dat";
+  std::string path =
+      testing::TempDir() + "trellox_wins_" + std::to_string(std::random_device{}()) + ".dat";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const std::string& p : patterns) out << p << ",x\n";
