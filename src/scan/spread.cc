@@ -56,11 +56,17 @@ struct filestate {
   std::atomic<bool> over{false};
 };
 
-// The lock that guards what the threads share, and the waits on it.
+// The lock that guards what the threads share, and the waits on it. Each
+// wait has its own condition and is told only when someone waits on it:
+// waking every worker at each block cost the caller more than the report
+// itself (a third of its time, 8 CPUs, level 3).
 struct gate {
   std::mutex mu;
-  std::condition_variable workcv;   // a worker waits: for a unit, a log's room, an open
-  std::condition_variable replycv;  // the caller waits: for a block, a unit's end
+  std::condition_variable unitcv;   // idle workers wait for a unit
+  std::condition_variable opencv;   // workers wait for a filelist another opens
+  std::condition_variable replycv;  // the caller waits for a block or a unit's end
+  int idle = 0;                     // workers waiting for a unit
+  bool replywait = false;           // the caller waits
   bool cancel = false;              // the run ends: every worker stops
   // Blocks the caller has replayed, for the workers to fill again: what
   // the logs take stays within the blocks in flight.
@@ -74,7 +80,23 @@ struct slot {
   std::int64_t lines = 0;
   linesend end = linesend::ended;
   bool failed = false;  // a read failed
+  bool full = false;    // its worker waits for room
+  std::condition_variable roomcv;
+
+  // Ready for the next unit.
+  void reset() {
+    blocks.clear();
+    done = false;
+    lines = 0;
+    end = linesend::ended;
+    failed = false;
+  }
 };
+
+// Tells the caller, when it waits, that a block or a unit's end has come.
+void tellcaller(gate& g) {
+  if (g.replywait) g.replycv.notify_one();
+}
 
 // A worker's unit log: blocks go to the unit's slot, and the worker waits
 // while the slot holds heldmax blocks. Nothing more is wanted once the run
@@ -90,8 +112,12 @@ class slotout final : public blockout {
       block.swap(g_.spare.back());
       g_.spare.pop_back();
     }
-    g_.replycv.notify_one();
-    g_.workcv.wait(lk, [&] { return g_.cancel || fs_.over || sl_.blocks.size() < heldmax; });
+    tellcaller(g_);
+    if (sl_.blocks.size() >= heldmax) {
+      sl_.full = true;
+      sl_.roomcv.wait(lk, [&] { return g_.cancel || fs_.over || sl_.blocks.size() < heldmax; });
+      sl_.full = false;
+    }
     return !g_.cancel && !fs_.over;
   }
 
@@ -108,13 +134,17 @@ class slotin final : public blockin {
   slotin(gate& g, slot& sl) : g_(g), sl_(sl) {}
   bool get(logblock& block) override {
     std::unique_lock lk(g_.mu);
-    g_.replycv.wait(lk, [&] { return !sl_.blocks.empty() || sl_.done; });
+    if (sl_.blocks.empty() && !sl_.done) {
+      g_.replywait = true;
+      g_.replycv.wait(lk, [&] { return !sl_.blocks.empty() || sl_.done; });
+      g_.replywait = false;
+    }
     if (sl_.blocks.empty()) return false;
     block.swap(sl_.blocks.front());
     g_.spare.push_back(std::move(sl_.blocks.front()));
     g_.spare.back().clear();
     sl_.blocks.pop_front();
-    g_.workcv.notify_all();
+    if (sl_.full) sl_.roomcv.notify_one();
     return true;
   }
 
@@ -131,7 +161,7 @@ struct spreadscan::state {
   std::vector<filestate> files;
   std::vector<unit> units;
   std::size_t window;  // units in flight at most
-  std::vector<slot> slots;
+  std::unique_ptr<slot[]> slots;
   std::vector<std::thread> workers;
   std::size_t nextfile = 0;  // the next filelist next hands on
 
@@ -167,7 +197,7 @@ spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, 
       units.push_back({i, j * chunk, j + 1 == parts ? alllines : (j + 1) * chunk});
   }
   window = count > 0 ? 2 * static_cast<std::size_t>(count) + 2 : 1;
-  slots.resize(window);
+  slots = std::make_unique<slot[]>(window);
   start(count);
 }
 
@@ -187,9 +217,10 @@ void spreadscan::state::stop() {
   {
     std::lock_guard lk(g.mu);
     g.cancel = true;
+    g.unitcv.notify_all();
+    g.opencv.notify_all();
+    for (std::size_t i = 0; i < window; ++i) slots[i].roomcv.notify_all();
   }
-  g.workcv.notify_all();
-  g.replycv.notify_all();
   for (std::thread& t : workers) t.join();
   workers.clear();
   // Filelists opened for units that no worker got to.
@@ -204,10 +235,14 @@ void spreadscan::state::work() {
   textfile* part = nullptr;
   std::unique_lock lk(g.mu);
   for (;;) {
-    g.workcv.wait(lk,
+    ++g.idle;
+    g.unitcv.wait(lk,
                   [&] { return g.cancel || taken == units.size() || taken < replayed + window; });
+    --g.idle;
     if (g.cancel || taken == units.size()) break;
     std::size_t u = taken++;
+    // With the last unit taken, the idle workers are done.
+    if (taken == units.size()) g.unitcv.notify_all();
     lk.unlock();
     rununit(u, part);
     lk.lock();
@@ -219,7 +254,7 @@ void spreadscan::state::work() {
 textfile* spreadscan::state::openfile(filestate& fs) {
   std::unique_lock lk(g.mu);
   if (fs.opening) {
-    g.workcv.wait(lk, [&] { return fs.opened; });
+    g.opencv.wait(lk, [&] { return fs.opened; });
     return fs.tf;
   }
   fs.opening = true;
@@ -234,7 +269,7 @@ textfile* spreadscan::state::openfile(filestate& fs) {
   fs.tf = ok ? tf : nullptr;
   if (!ok) fs.openfault = f;
   fs.opened = true;
-  g.workcv.notify_all();
+  g.opencv.notify_all();
   return fs.tf;
 }
 
@@ -287,7 +322,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part) {
   sl.end = end;
   sl.failed = failed;
   sl.done = true;
-  g.replycv.notify_one();
+  tellcaller(g);
 }
 
 bool spreadscan::state::replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f) {
@@ -303,9 +338,11 @@ void spreadscan::state::dropunit(std::size_t u) {
   std::unique_lock lk(g.mu);
   for (;;) {
     sl.blocks.clear();
-    g.workcv.notify_all();
+    if (sl.full) sl.roomcv.notify_one();
     if (sl.done) return;
+    g.replywait = true;
     g.replycv.wait(lk, [&] { return !sl.blocks.empty() || sl.done; });
+    g.replywait = false;
   }
 }
 
@@ -314,10 +351,10 @@ void spreadscan::state::release(std::size_t u) {
     // The slot is made ready for the unit that will take it next, before
     // any worker may take that unit.
     std::lock_guard lk(g.mu);
-    slots[u % window] = slot();
+    slots[u % window].reset();
     replayed = u + 1;
+    if (g.idle > 0) g.unitcv.notify_one();
   }
-  g.workcv.notify_all();
 }
 
 bool spreadscan::state::scannext(scansink& sink, fault& f) {
