@@ -98,6 +98,9 @@ constexpr std::size_t keepmax = 256;
 // field and " (line ": at most 3 + 14 + 7 bytes, always copied whole.
 constexpr std::size_t midsize = 32;
 
+// The most a line number takes: 20 columns for a 64-bit one.
+constexpr std::size_t numbermax = 20;
+
 // What the warnings of one pattern record show of it, made at its first
 // warning. It belongs to one load of the pattern table, so that a new
 // table is never shown an old line: forgetlines clears it. The patterns
@@ -121,17 +124,39 @@ bool known(const patrec& rec, const patshow& s) {
   return s.made && s.linepos == rec.linepos && std::memcmp(s.wild, rec.wild, sizeof s.wild) == 0;
 }
 
+// Puts the middle of the record's first line at mid (midsize bytes);
+// returns its length.
+std::size_t putmid(char* mid, const patrec& rec) {
+  const char* shown;
+  std::size_t shownlen = pattext(rec.wild, shown);
+  char* p = puttext(mid, " - ", 3);
+  p = putfield(p, shown, shownlen);
+  p = puttext(p, " (line ", 7);
+  return static_cast<std::size_t>(p - mid);
+}
+
 void makeshow(const patrec& rec, patshow& s) {
   s.made = true;
   s.linepos = rec.linepos;
   std::memcpy(s.wild, rec.wild, sizeof s.wild);
-  const char* shown;
-  std::size_t shownlen = pattext(rec.wild, shown);
-  char* p = puttext(s.mid, " - ", 3);
-  p = putfield(p, shown, shownlen);
-  p = puttext(p, " (line ", 7);
-  s.midlen = static_cast<std::size_t>(p - s.mid);
+  s.midlen = putmid(s.mid, rec);
   s.linelen = 0;
+}
+
+// The first line of h's warning up to its line number, its middle mid.
+// mid is copied whole, midsize bytes.
+char* putlead(char* p, const linehit& h, const char* mid, std::size_t midlen) {
+  p = putnumber(p, h.test, 4);
+  *p++ = ' ';
+  p = putfield(p, h.name.data(), h.name.size());
+  std::memcpy(p, mid, midsize);
+  return p + midlen;
+}
+
+// What follows the line number: the end of the first line and h.rest.
+char* putafter(char* p, const linehit& h) {
+  p = puttext(p, ") :\r\n", 5);
+  return putcrlf(p, h.rest.data(), h.rest.size());
 }
 
 // Reads the first part of the record's line back into first (at most
@@ -204,19 +229,20 @@ bool reporthit(const linehit& h, fault& f) {
   // 3600 instructions; one write of text whose line feeds the output layer
   // turned into CR LF, the line read back every time, about 1050; this
   // about 495.
-  // An int takes at most 11 columns and a 64-bit line number 20.
-  constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + 20 + 5;
-  std::size_t most = fixed + h.name.size() + 2 * h.rest.size();
+  // A warning made ahead (a scan over threads makes them there) is copied
+  // around its line number.
+  std::size_t most = h.made.empty() ? warningroom(h) : h.made.size() + numbermax;
   if (text.size() < most) text.resize(most);
   char* p = text.data();
-  p = putnumber(p, h.test, 4);
-  *p++ = ' ';
-  p = putfield(p, h.name.data(), h.name.size());
-  std::memcpy(p, s.mid, midsize);
-  p += s.midlen;
-  p = putnumber(p, h.lineno, 6);
-  p = puttext(p, ") :\r\n", 5);
-  p = putcrlf(p, h.rest.data(), h.rest.size());
+  if (h.made.empty()) {
+    p = putlead(p, h, s.mid, s.midlen);
+    p = putnumber(p, h.lineno, 6);
+    p = putafter(p, h);
+  } else {
+    p = puttext(p, h.made.data(), h.madeat);
+    p = putnumber(p, h.lineno, 6);
+    p = puttext(p, h.made.data() + h.madeat, h.made.size() - h.madeat);
+  }
   // The message names the name before the tail is read, which may take
   // its place in the reader's buffer; for a line too long to keep, whose
   // rest can still fail to be read, a copy of the name is kept till then.
@@ -243,6 +269,21 @@ bool reporthit(const linehit& h, fault& f) {
   p = putcrlf(p, first, firstlen);
   outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
   return putrest(first, firstlen) || cantread(named, f);
+}
+
+std::size_t warningroom(const linehit& h) {
+  // An int takes at most 11 columns.
+  constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + numbermax + 5;
+  return fixed + h.name.size() + 2 * h.rest.size();
+}
+
+char* putwarning(char* p, const linehit& h, std::size_t& madeat) {
+  char mid[midsize];
+  std::size_t midlen = putmid(mid, pattab[h.index]);
+  char* start = p;
+  p = putlead(p, h, mid, midlen);
+  madeat = static_cast<std::size_t>(p - start);
+  return putafter(p, h);
 }
 
 void forgetlines() {

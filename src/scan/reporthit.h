@@ -18,6 +18,16 @@
 /// warning's first two parts then stand.
 bool reporthit(const linehit& h, fault& f);
 
+/// The bytes putwarning may put for h.
+std::size_t warningroom(const linehit& h);
+
+/// Puts at p the first two parts of the warning reporthit prints for h,
+/// its line number left out: its first line, then its remainder (the rest,
+/// not the tail), line ends as CR LF. madeat gets where the line number
+/// goes. Returns the end. Reads pattab only, so that the workers of a scan
+/// can make their warnings ahead for reporthit (linehit::made).
+char* putwarning(char* p, const linehit& h, std::size_t& madeat);
+
 /// Forgets the pattern lines kept for an earlier table; called once a new
 /// table is loaded.
 void forgetlines();

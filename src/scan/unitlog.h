@@ -65,6 +65,7 @@ class logsink final : public scansink {
 
   blockout& out_;
   logblock block_;
+  logblock made_;  // the warning of a hit as the report makes it
   bool wanted_ = true;
 };
 
