@@ -12,16 +12,21 @@
 # end.
 #
 # Timed, each with its standard output redirected to a file: trellox on one
-# CPU (taskset: the scan runs on every CPU the process may use) at
-# levels 1, 2 and 3 with a table of each shape that gencorpus writes (all
+# CPU (taskset: the scan runs on every CPU the process may use) at levels 1,
+# 2 and 3 with a table of each shape that gencorpus writes (all
 # built from the same plain names: see bench/gen.h); at each level with the
 # first 10 patterns of the WILD3 table; at level 1 with the first pattern
 # of the plain table alone (the floor: reading, cutting lines, the first
 # word); wc -l; bench/lineloop, a minimal read + memchr loop over the same
 # lines; rg -c -F -f names.txt (the plain names) on one thread (-j1) and on
-# all cores, and trellox at level 3 on all cores beside it. The runs are interleaved: each round runs every command once,
-# so a slow spell of the machine falls on all of them alike. Then the peak
-# resident memory of trellox at level 3, on this corpus and on one of 1 MiB.
+# all cores. Then trellox at level 3 with the WILD3 table on 2, 8 and every CPU this script
+# may run on, and the same corpus cut at line ends into about 1000 filelists
+# on 1, 8 and every CPU. The runs are interleaved: each round runs every
+# command once, so a slow spell of the machine falls on all of them alike.
+# Then the peak resident memory of trellox at level 3, on this corpus and on
+# one of 1 MiB, on one CPU, and on this corpus on every CPU. The machine's
+# CPUs and load come first: a shared machine scales only as far as it is
+# idle.
 #
 # Settings from the environment:
 #   SHAPES="PLAIN WILD3 ..."  the tables timed (default: all but LOWER,
@@ -35,15 +40,13 @@
 #                             straight decision (BUILD/bench/trellox-straight)
 #                             at levels 1 and 3 with the WILD3 table
 set -euo pipefail
+firstcpus="bash $(cd "$(dirname "$0")/.." && pwd)/tests/firstcpus.sh"
 build=$(cd "${1:?usage: run.sh BUILD [SIZE] [PATTERNS] [RUNS]}" && pwd)
 size=${2:-256M}
 patterns=${3:-1023}
 runs=${4:-5}
 shapes=(${SHAPES:-PLAIN NOWILD WILD3 ALLWILD ALLCLASS LEADQ LEAD MIXED})
 trellox=${TRELLOX:-$build/src/run/trellox}
-# The first CPU this script may run on: trellox is held to one thread there.
-cpus=$(taskset -cp $$ | sed 's/.*: //')
-one="taskset -c ${cpus%%[-,]*}"
 gen=$build/bench/gencorpus
 lineloop=$build/bench/lineloop
 for f in "$trellox" "$gen" "$lineloop"; do
@@ -65,6 +68,12 @@ cd "$work/corpus"
 head -n 11 TABLES/WILD3.DAT >TABLES/WILD3-10.DAT # the comment line and the first 10 patterns
 head -n 2 TABLES/PLAIN.DAT >TABLES/ONE.DAT
 lists=(LISTS/*)
+# The same lines as about 1000 filelists.
+mkdir -p "$work/many/LISTS"
+part=$(($(cat "${lists[@]}" | wc -c) / 1000 + 1))
+for f in "${lists[@]}"; do split -C "$part" -d -a 4 "$f" "$work/many/LISTS/$(basename "$f")-"; done
+cpus=$(nproc)
+one="taskset -c $($firstcpus 1)"
 
 # The commands, by label; each label's figures go into secs[label].
 labels=()
@@ -78,7 +87,15 @@ for s in "${shapes[@]}"; do
 done
 for l in 1 2 3; do add "L$l WILD3, 10 patterns" "$one $trellox -DLISTS -FTABLES/WILD3-10.DAT -L$l"; done
 add "L1 one pattern (floor)" "$one $trellox -DLISTS -FTABLES/ONE.DAT -L1"
-add "L3 WILD3, all cores" "$trellox -DLISTS -FTABLES/WILD3.DAT -L3"
+for n in 2 8 "$cpus"; do
+  [ "$n" -le "$cpus" ] || continue
+  add "L3 WILD3 on $n CPUs" "taskset -c $($firstcpus "$n") $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
+done
+for n in 1 8 "$cpus"; do
+  [ "$n" -le "$cpus" ] || continue
+  add "L3 WILD3, 1000 lists on $n CPUs" \
+    "taskset -c $($firstcpus "$n") $trellox -D../many/LISTS -FTABLES/WILD3.DAT -L3"
+done
 add "wc -l" "wc -l ${lists[*]}"
 add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
 if command -v rg >/dev/null; then
@@ -107,6 +124,7 @@ round() {
   done
 }
 declare -A warnings
+load0=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((r = 0; r < runs; r++)); do round; done
 median() {
   sort -n "$work/times/$(slug "$1")" | awk '{a[NR] = $1} END {printf "%.3f\n", a[int((NR + 1) / 2)] / 1e9}'
@@ -125,16 +143,20 @@ if [ -n "${STRAIGHT:-}" ]; then
   done
 fi
 
+# rss DIR CPUS: the peak resident memory in KiB of a level-3 run in DIR.
 rss() {
-  (cd "$1" && /usr/bin/time -f %M $one "$trellox" -DLISTS -FTABLES/WILD3.DAT -L3 >/dev/null 2>"$work/rss" </dev/null) || true
+  (cd "$1" && /usr/bin/time -f %M taskset -c "$2" "$trellox" -DLISTS -FTABLES/WILD3.DAT -L3 \
+    >/dev/null 2>"$work/rss" </dev/null) || true
   tail -n 1 "$work/rss"
 }
-rssbig=$(rss "$work/corpus")
-rsssmall=$(rss "$work/small")
+rssbig=$(rss "$work/corpus" "$($firstcpus 1)")
+rsssmall=$(rss "$work/small" "$($firstcpus 1)")
+rssall=$(rss "$work/corpus" "$($firstcpus "$cpus")")
 
 bytes=$(cat "${lists[@]}" | wc -c)
 lines=$(cat "${lists[@]}" | wc -l)
 echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $runs interleaved runs"
+echo "machine: $cpus CPUs for this script; load average before and after: $load0 / $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-30s %9s %8s %9s\n' command seconds MB/s warnings
 for n in "${labels[@]}"; do
   printf '%-30s %9s %8s %9s\n' "$n" "${secs[$n]}" \
@@ -148,6 +170,16 @@ ratio() {
     r = b > 0 ? a / b : 0
     if (t == "") printf "  %-58s %6.2f\n", what, r
     else printf "  %-58s %6.2f  target at most %s: %s\n", what, r, t, (r <= t ? "met" : "NOT met")
+  }'
+}
+# faster A B [TARGET]: how many times B is faster than A, and whether it is
+# at least TARGET.
+faster() {
+  [ -n "${secs[$1]:-}" ] && [ -n "${secs[$2]:-}" ] || return 0
+  awk -v a="${secs[$1]}" -v b="${secs[$2]}" -v t="${3:-}" -v what="$1 / $2" 'BEGIN {
+    r = b > 0 ? a / b : 0
+    if (t == "") printf "  %-58s %6.2f\n", what, r
+    else printf "  %-58s %6.2f  target at least %s: %s\n", what, r, t, (r >= t ? "met" : "NOT met")
   }'
 }
 echo "ratios:"
@@ -165,10 +197,19 @@ ratio "L1 one pattern (floor)" "wc -l" 2.5
 ratio "lineloop (read+memchr)" "wc -l"
 ratio "L1 one pattern (floor)" "lineloop (read+memchr)"
 ratio "rg -j1 -c -F -f names.txt" "rg -c -F -f names.txt"
-ratio "L3 WILD3, all cores" "rg -c -F -f names.txt"
 if [ -n "${STRAIGHT:-}" ]; then
   ratio "straight L1 WILD3" "L1 WILD3"
   ratio "straight L3 WILD3" "L3 WILD3"
 fi
+echo "on several CPUs:"
+faster "L3 WILD3" "L3 WILD3 on 2 CPUs" 1.8
+faster "L3 WILD3" "L3 WILD3 on 8 CPUs" 6
+faster "L3 WILD3" "L3 WILD3 on $cpus CPUs"
+faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists on 8 CPUs" 6
+faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists on $cpus CPUs"
+ratio "L3 WILD3 on $cpus CPUs" "rg -c -F -f names.txt" 1.0
+ratio "L3 WILD3 on $cpus CPUs" "wc -l" 3
+met=$(awk -v a="$rssall" -v n="$cpus" 'BEGIN {print (n > 15 || a < 65536 ? "met" : "NOT met")}')
+echo "peak resident memory of trellox -L3, WILD3 on $cpus CPUs: ${rssall} KiB on this corpus  (target under 65536 with 15 CPUs: $met)"
 met=$(awk -v a="$rssbig" -v b="$rsssmall" 'BEGIN {d = a - b; if (d < 0) d = -d; print (a < 8192 && b < 8192 && d <= 1024 ? "met" : "NOT met")}')
-echo "peak resident memory of trellox -L3, WILD3, one CPU: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192 and the same within 1024: $met)"
+echo "peak resident memory of trellox -L3, WILD3 on one CPU: ${rssbig} KiB on this corpus, ${rsssmall} KiB on 1 MiB  (target under 8192 and the same within 1024: $met)"

@@ -60,8 +60,10 @@ struct textfile {
   // The last piece of a line handed out may not have been its end.
   bool inpart = false;
   // A part stream: it reads at its own positions on a descriptor that
-  // another stream owns.
+  // another stream owns, up to byte until in reads as large as the buffer
+  // takes, past it in small ones.
   bool shared = false;
+  std::int64_t until = INT64_MAX;
   std::size_t partcap = 0;  // the most of one line handed out at a time
 };
 
@@ -74,6 +76,8 @@ constexpr std::size_t usualpart = 1024 * 1024;
 std::size_t bufsize = usualbuf;
 std::size_t partsize = usualpart;
 constexpr char ctrlz = 0x1A;
+// The reads of a part stream past its part's end.
+constexpr std::size_t overrun = 16 * 1024;
 // Bytes past cap in buf: the spare byte, and room for a block of 64 bytes
 // looked at from the last byte held.
 constexpr std::size_t slack = 64;
@@ -172,10 +176,18 @@ bool refill(textfile& tf) {
     tf.failed = true;
     return false;
   }
+  std::size_t want = tf.cap - tf.len;
+  std::int64_t at = tf.base + static_cast<std::int64_t>(tf.len);
+  if (tf.until != INT64_MAX) {
+    // The part's last line runs on past its end; reading the buffer full
+    // there read about a quarter more than a part of 1 MiB holds.
+    std::uint64_t left = at < tf.until ? static_cast<std::uint64_t>(tf.until - at) : overrun;
+    if (left < want) want = static_cast<std::size_t>(left);
+  }
   ssize_t got;
   do {
-    got = tf.shared ? ::pread(tf.fd, tf.buf + tf.len, tf.cap - tf.len, tf.base + tf.len)
-                    : ::read(tf.fd, tf.buf + tf.len, tf.cap - tf.len);
+    got = tf.shared ? ::pread(tf.fd, tf.buf + tf.len, want, at)
+                    : ::read(tf.fd, tf.buf + tf.len, want);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     tf.failed = true;
@@ -593,18 +605,18 @@ std::int64_t tellpos(textfile* tf) {
   return tf->base + static_cast<std::int64_t>(tf->pos);
 }
 
-textfile* opentextpart(const textfile* whole, std::int64_t pos) {
+textfile* opentextpart(const textfile* whole, std::int64_t pos, std::int64_t until) {
   if (!whole || pos < 0) return nullptr;
   char* buf = static_cast<char*>(std::malloc(bufsize + slack));
   if (!buf) return nullptr;
   textfile* tf = new textfile;
   tf->buf = buf;
   tf->cap = bufsize;
-  movepart(tf, whole, pos);
+  movepart(tf, whole, pos, until);
   return tf;
 }
 
-void movepart(textfile* part, const textfile* whole, std::int64_t pos) {
+void movepart(textfile* part, const textfile* whole, std::int64_t pos, std::int64_t until) {
   char* buf = part->buf;
   std::size_t cap = part->cap;
   *part = textfile();
@@ -614,6 +626,7 @@ void movepart(textfile* part, const textfile* whole, std::int64_t pos) {
   part->partcap = partsize;
   part->base = pos;
   part->shared = true;
+  part->until = until;
 }
 
 int seekpos(textfile* tf, std::int64_t pos) {

@@ -102,14 +102,17 @@ std::int64_t tellpos(textfile* tf);
 /// one at pos (a byte offset in the file). It reads with positional reads
 /// on whole's descriptor, so that several streams, one a thread, can read
 /// one file at once; whole itself must not be read meanwhile, and stays
-/// open while it is used. Closing it leaves the descriptor open. Returns
-/// nullptr when no buffer can be had.
-textfile* opentextpart(const textfile* whole, std::int64_t pos);
+/// open while it is used. Its reads stop at byte until, the end of the
+/// part it is for, and go on past it in small ones: what it gives is the
+/// same. Closing it leaves the descriptor open. Returns nullptr when no
+/// buffer can be had.
+textfile* opentextpart(const textfile* whole, std::int64_t pos, std::int64_t until = INT64_MAX);
 
 /// Makes part, a stream opentextpart gave, read the file whole reads from
 /// byte pos on, as a new part stream would; its buffer is kept, so that
 /// one stream can read part after part without a new one each time.
-void movepart(textfile* part, const textfile* whole, std::int64_t pos);
+void movepart(textfile* part, const textfile* whole, std::int64_t pos,
+              std::int64_t until = INT64_MAX);
 
 /// The next read starts at pos, a value told on this stream. Clears end of
 /// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no

@@ -277,9 +277,14 @@ std::size_t warningroom(const linehit& h) {
   return fixed + h.name.size() + 2 * h.rest.size();
 }
 
-char* putwarning(char* p, const linehit& h, std::size_t& madeat) {
-  char mid[midsize];
-  std::size_t midlen = putmid(mid, pattab[h.index]);
+warnmaker::warnmaker()
+    : mids_(std::make_unique<char[]>(patmax * midsize)),
+      lens_(std::make_unique<unsigned char[]>(patmax)) {}
+
+char* warnmaker::put(char* p, const linehit& h, std::size_t& madeat) {
+  char* mid = mids_.get() + static_cast<std::size_t>(h.index) * midsize;
+  unsigned char& midlen = lens_[static_cast<std::size_t>(h.index)];
+  if (midlen == 0) midlen = static_cast<unsigned char>(putmid(mid, pattab[h.index]));
   char* start = p;
   p = putlead(p, h, mid, midlen);
   madeat = static_cast<std::size_t>(p - start);

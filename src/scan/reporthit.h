@@ -3,6 +3,8 @@
 // sink, which prints the headings and the names left out as well.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "platform/fault.h"
@@ -18,15 +20,26 @@
 /// warning's first two parts then stand.
 bool reporthit(const linehit& h, fault& f);
 
-/// The bytes putwarning may put for h.
+/// The bytes warnmaker::put may put for h.
 std::size_t warningroom(const linehit& h);
 
-/// Puts at p the first two parts of the warning reporthit prints for h,
-/// its line number left out: its first line, then its remainder (the rest,
-/// not the tail), line ends as CR LF. madeat gets where the line number
-/// goes. Returns the end. Reads pattab only, so that the workers of a scan
-/// can make their warnings ahead for reporthit (linehit::made).
-char* putwarning(char* p, const linehit& h, std::size_t& madeat);
+/// Makes warnings ahead, on another thread than reporthit's, for reporthit
+/// to copy (linehit::made): the middle of each record's first line is made
+/// once. Reads pattab only, which must not change while it is used.
+class warnmaker {
+ public:
+  warnmaker();
+
+  /// Puts at p the first two parts of the warning reporthit prints for h,
+  /// its line number left out: its first line, then its remainder (the
+  /// rest, not the tail), line ends as CR LF. madeat gets where the line
+  /// number goes. Returns the end.
+  char* put(char* p, const linehit& h, std::size_t& madeat);
+
+ private:
+  std::unique_ptr<char[]> mids_;           // one middle for each record
+  std::unique_ptr<unsigned char[]> lens_;  // its length, 0 until it is made
+};
 
 /// Forgets the pattern lines kept for an earlier table; called once a new
 /// table is loaded.

@@ -28,8 +28,10 @@
 namespace {
 
 // The blocks of one unit's log that a worker may hand on before the caller
-// has replayed them; at 64 KiB a block, a unit holds about 256 KiB at most.
-constexpr std::size_t heldmax = 4;
+// has replayed them, at 64 KiB a block: 1 MiB, more than a part of 1 MiB
+// gives at level 3 (about 400 KiB). With 256 KiB the workers ahead waited
+// for the caller at almost every part, and 8 CPUs took twice as long.
+constexpr std::size_t heldmax = 16;
 
 // A whole filelist, or the lines of one that start in [from, to).
 struct unit {
@@ -109,7 +111,7 @@ class slotout final : public blockout {
     sl_.blocks.push_back(std::move(block));
     block.clear();
     if (!g_.spare.empty()) {
-      block.swap(g_.spare.back());
+      block = std::move(g_.spare.back());
       g_.spare.pop_back();
     }
     tellcaller(g_);
@@ -140,9 +142,11 @@ class slotin final : public blockin {
       g_.replywait = false;
     }
     if (sl_.blocks.empty()) return false;
-    block.swap(sl_.blocks.front());
-    g_.spare.push_back(std::move(sl_.blocks.front()));
-    g_.spare.back().clear();
+    std::swap(block, sl_.blocks.front());
+    if (sl_.blocks.front().cap > 0) {
+      g_.spare.push_back(std::move(sl_.blocks.front()));
+      g_.spare.back().clear();
+    }
     sl_.blocks.pop_front();
     if (sl_.full) sl_.roomcv.notify_one();
     return true;
@@ -173,7 +177,7 @@ struct spreadscan::state {
   void start(int count);
   void stop();
   void work();
-  void rununit(std::size_t u, textfile*& part);
+  void rununit(std::size_t u, textfile*& part, warnmaker& maker);
   textfile* openfile(filestate& fs);
   bool scannext(scansink& sink, fault& f);
   bool replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f);
@@ -231,8 +235,10 @@ void spreadscan::state::stop() {
 }
 
 void spreadscan::state::work() {
-  // The stream this worker reads parts with, kept from part to part.
+  // The stream this worker reads parts with, and what it makes warnings
+  // with, kept from unit to unit.
   textfile* part = nullptr;
+  warnmaker maker;
   std::unique_lock lk(g.mu);
   for (;;) {
     ++g.idle;
@@ -244,7 +250,7 @@ void spreadscan::state::work() {
     // With the last unit taken, the idle workers are done.
     if (taken == units.size()) g.unitcv.notify_all();
     lk.unlock();
-    rununit(u, part);
+    rununit(u, part, maker);
     lk.lock();
   }
   lk.unlock();
@@ -273,7 +279,7 @@ textfile* spreadscan::state::openfile(filestate& fs) {
   return fs.tf;
 }
 
-void spreadscan::state::rununit(std::size_t u, textfile*& part) {
+void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker) {
   const unit& un = units[u];
   filestate& fs = files[un.file];
   slot& sl = slots[u % window];
@@ -283,7 +289,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part) {
   bool failed = false;
   if (whole) {
     slotout out(g, sl, fs);
-    logsink log(out);
+    logsink log(out, maker);
     fault f;
     // A part starts at the first line that starts in it: past the first
     // line feed at or after the byte before it.
@@ -291,9 +297,9 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part) {
     textfile* tf = whole;
     if (fs.count > 1) {
       if (part)
-        movepart(part, whole, at);
+        movepart(part, whole, at, un.to);
       else
-        part = opentextpart(whole, at);
+        part = opentextpart(whole, at, un.to);
       padstops(part);
       tf = part;
     }

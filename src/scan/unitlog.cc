@@ -22,15 +22,30 @@ enum : char { excludedrec = 'x', hitrec = 'h', piecerec = 'p', tailendrec = 'e' 
 // however long its lines.
 constexpr std::size_t blockmax = 64 * 1024;
 
-template <class T>
-void put(logblock& b, T v) {
-  const char* p = reinterpret_cast<const char*>(&v);
-  b.insert(b.end(), p, p + sizeof v);
+// The fields of a hit's record before its bytes: the name, the remainder
+// (none when it goes as pieces) and the warning made of it (none then too).
+struct hithead {
+  std::int32_t index;
+  std::int32_t test;
+  std::int64_t lineno;
+  std::size_t namelen;
+  std::size_t restlen;
+  std::size_t madelen;
+  std::size_t madeat;
+  bool sounds;
+  bool pieces;  // pieces follow, then the end of them
+};
+
+void put(logblock& b, const void* data, std::size_t n) {
+  std::memcpy(b.room(n), data, n);
+  b.size += n;
 }
 
+void putkind(logblock& b, char kind) { put(b, &kind, 1); }
+
 void putbytes(logblock& b, const char* data, std::size_t n) {
-  put(b, n);
-  b.insert(b.end(), data, data + n);
+  put(b, &n, sizeof n);
+  put(b, data, n);
 }
 
 // Reads the records of the blocks from in, one after the other. While a
@@ -42,8 +57,8 @@ class logreader {
 
   // The next record's kind, or 0 once no record is left.
   char kind() {
-    while (at_ == cur_.size()) {
-      if (pinned_ && kept_.empty()) kept_.swap(cur_);
+    while (at_ == cur_.size) {
+      if (pinned_ && kept_.empty()) std::swap(kept_, cur_);
       at_ = 0;
       if (!in_.get(cur_)) {
         cur_.clear();
@@ -56,14 +71,15 @@ class logreader {
   template <class T>
   T take() {
     T v;
-    std::memcpy(&v, cur_.data() + at_, sizeof v);
+    std::memcpy(&v, cur_.data.get() + at_, sizeof v);
     at_ += sizeof v;
     return v;
   }
 
-  std::string_view bytes() {
-    std::size_t n = take<std::size_t>();
-    std::string_view v(cur_.data() + at_, n);
+  std::string_view bytes() { return bytes(take<std::size_t>()); }
+
+  std::string_view bytes(std::size_t n) {
+    std::string_view v(cur_.data.get() + at_, n);
     at_ += n;
     return v;
   }
@@ -112,9 +128,22 @@ class logtail final : public linetail {
 
 }  // namespace
 
+char* logblock::room(std::size_t n) {
+  if (n > cap - size) {
+    std::size_t grown = cap + cap / 2;
+    if (grown < size + n) grown = size + n;
+    if (grown < blockmax + 4096) grown = blockmax + 4096;
+    std::unique_ptr<char[]> more(new char[grown]);
+    if (size > 0) std::memcpy(more.get(), data.get(), size);
+    data = std::move(more);
+    cap = grown;
+  }
+  return data.get() + size;
+}
+
 void logsink::excluded(std::string_view name) {
   if (!wanted_) return;
-  put(block_, excludedrec);
+  putkind(block_, excludedrec);
   putbytes(block_, name.data(), name.size());
   full();
 }
@@ -122,25 +151,27 @@ void logsink::excluded(std::string_view name) {
 bool logsink::take(const linehit& h, fault&) {
   if (!wanted_) return false;
   // A remainder too long for a block goes as pieces, like a tail: the sink
-  // given the replay is handed the same bytes.
+  // given the replay is handed the same bytes; its warning is then left to
+  // the report.
   bool pieces = h.rest.size() > blockmax;
-  put(block_, hitrec);
-  put(block_, static_cast<std::int32_t>(h.index));
-  put(block_, static_cast<std::int32_t>(h.test));
-  put(block_, h.lineno);
-  putbytes(block_, h.name.data(), h.name.size());
-  putbytes(block_, h.rest.data(), pieces ? 0 : h.rest.size());
-  put(block_, static_cast<char>(h.sounds));
-  put(block_, static_cast<char>(pieces || h.tail));
-  // The warning is left to the report when its remainder goes as pieces.
-  std::size_t madeat = 0;
-  std::size_t made = 0;
+  hithead head{h.index, h.test, h.lineno, h.name.size(),   pieces ? 0 : h.rest.size(),
+               0,       0,      h.sounds, pieces || h.tail};
+  std::size_t most = 1 + sizeof head + head.namelen + head.restlen;
+  if (!pieces) most += warningroom(h);
+  char* p = block_.room(most);
+  char* at = p + 1 + sizeof head;
+  std::memcpy(at, h.name.data(), head.namelen);
+  at += head.namelen;
+  std::memcpy(at, h.rest.data(), head.restlen);
+  at += head.restlen;
   if (!pieces) {
-    made_.resize(warningroom(h));
-    made = static_cast<std::size_t>(putwarning(made_.data(), h, madeat) - made_.data());
+    char* made = at;
+    at = maker_.put(made, h, head.madeat);
+    head.madelen = static_cast<std::size_t>(at - made);
   }
-  putbytes(block_, made_.data(), made);
-  put(block_, madeat);
+  p[0] = hitrec;
+  std::memcpy(p + 1, &head, sizeof head);
+  block_.size += static_cast<std::size_t>(at - p);
   if (!full()) return false;
   if (!pieces && !h.tail) return true;
   if (pieces && !putrest(h.rest.data(), h.rest.size())) return false;
@@ -149,7 +180,7 @@ bool logsink::take(const linehit& h, fault&) {
   if (h.tail)
     while (h.tail->next(data, len))
       if (!putrest(data, len)) return false;
-  put(block_, tailendrec);
+  putkind(block_, tailendrec);
   return full();
 }
 
@@ -161,7 +192,7 @@ bool logsink::flush() {
 bool logsink::putrest(const char* data, std::size_t len) {
   while (len > 0) {
     std::size_t n = len < blockmax ? len : blockmax;
-    put(block_, piecerec);
+    putkind(block_, piecerec);
     putbytes(block_, data, n);
     data += n;
     len -= n;
@@ -171,7 +202,7 @@ bool logsink::putrest(const char* data, std::size_t len) {
 }
 
 bool logsink::full() {
-  if (block_.size() >= blockmax) {
+  if (block_.size >= blockmax) {
     wanted_ = out_.put(block_);
     block_.clear();
   }
@@ -185,16 +216,17 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
       sink.excluded(r.bytes());
       continue;
     }
+    hithead head = r.take<hithead>();
     linehit h;
-    h.index = r.take<std::int32_t>();
-    h.test = r.take<std::int32_t>();
-    h.lineno = base + r.take<std::int64_t>();
-    h.name = r.bytes();
-    h.rest = r.bytes();
-    h.sounds = r.take<char>() != 0;
-    bool pieces = r.take<char>() != 0;
-    h.made = r.bytes();
-    h.madeat = r.take<std::size_t>();
+    h.index = head.index;
+    h.test = head.test;
+    h.lineno = base + head.lineno;
+    h.name = r.bytes(head.namelen);
+    h.rest = r.bytes(head.restlen);
+    h.made = r.bytes(head.madelen);
+    h.madeat = head.madeat;
+    h.sounds = head.sounds;
+    bool pieces = head.pieces;
     logtail tail(r);
     h.tail = pieces ? &tail : nullptr;
     if (pieces) r.pin();

@@ -7,15 +7,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/fault.h"
+#include "scan/reporthit.h"
 #include "scan/sink.h"
 
-/// A block of records. A vector, not a string: bytes looked at in a block
-/// stay where they are when the block is moved.
-using logblock = std::vector<char>;
+/// A block of records. The bytes stay where they are when the block is
+/// moved, and room is made without filling it.
+struct logblock {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t cap = 0;
+
+  logblock() = default;
+  /// A block moved from is left empty, with no room.
+  logblock(logblock&& o) noexcept : data(std::move(o.data)), size(o.size), cap(o.cap) {
+    o.size = o.cap = 0;
+  }
+  logblock& operator=(logblock&& o) noexcept {
+    data = std::move(o.data);
+    size = o.size;
+    cap = o.cap;
+    o.size = o.cap = 0;
+    return *this;
+  }
+
+  /// Makes room for n more bytes and returns where they go; size is not
+  /// moved on.
+  char* room(std::size_t n);
+  bool empty() const { return size == 0; }
+  void clear() { size = 0; }
+};
 
 /// Where full blocks go.
 class blockout {
@@ -39,12 +63,12 @@ class blockin {
   ~blockin() = default;
 };
 
-/// A sink that writes down what it is handed into blocks for out. Headings
-/// and closing failures are not its business: the scan of lines never
-/// hands them over.
+/// A sink that writes down what it is handed into blocks for out, each
+/// hit with the warning maker makes of it. Headings and closing failures
+/// are not its business: the scan of lines never hands them over.
 class logsink final : public scansink {
  public:
-  explicit logsink(blockout& out) : out_(out) {}
+  logsink(blockout& out, warnmaker& maker) : out_(out), maker_(maker) {}
 
   void heading(std::string_view) override {}
   void excluded(std::string_view name) override;
@@ -64,8 +88,8 @@ class logsink final : public scansink {
   bool full();
 
   blockout& out_;
+  warnmaker& maker_;
   logblock block_;
-  logblock made_;  // the warning of a hit as the report makes it
   bool wanted_ = true;
 };
 

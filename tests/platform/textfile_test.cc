@@ -832,8 +832,9 @@ TEST_F(textfiletest, blocksholdwholerawlines) {
 TEST_F(textfiletest, partstreamsreadwhatthewholereads) {
   // Part streams over one open file, each from the start of a line, give
   // the lines the stream of the whole file gives from there, with the same
-  // positions; they read without moving each other, and one moved on to
-  // another place reads as a new one would.
+  // positions, whatever end of their part they are told; they read without
+  // moving each other, and one moved on to another place reads as a new
+  // one would.
   std::string bytes = "a\rb\r\nplain\n" + mixedlines(9000);
   textfile* whole = open(bytes);
   std::vector<std::int64_t> starts;
@@ -842,7 +843,11 @@ TEST_F(textfiletest, partstreamsreadwhatthewholereads) {
   std::size_t len;
   std::size_t from[] = {0, 1, 2, starts.size() / 3, starts.size() - 1};
   std::vector<textfile*> parts;
-  for (std::size_t i : from) parts.push_back(opentextpart(whole, starts[i]));
+  // Every other one is told of a part's end a little way on: past it, it
+  // reads in small reads, and gives the same.
+  for (std::size_t i : from)
+    parts.push_back(parts.size() % 2 ? opentextpart(whole, starts[i], starts[i] + 37)
+                                     : opentextpart(whole, starts[i]));
   std::vector<std::size_t> next(std::begin(from), std::end(from));
   for (int round = 0; round < 200; ++round)
     for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -858,7 +863,7 @@ TEST_F(textfiletest, partstreamsreadwhatthewholereads) {
       }
       ++next[p];
     }
-  movepart(parts[0], whole, starts[5]);
+  movepart(parts[0], whole, starts[5], starts[6]);
   EXPECT_EQ(heads(parts[0]).front(), all[5]);
   for (textfile* p : parts) EXPECT_EQ(closetext(p), 0);
 }
