@@ -114,8 +114,11 @@ class slotout final : public blockout {
       block = std::move(g_.spare.back());
       g_.spare.pop_back();
     }
-    tellcaller(g_);
+    // The caller is told of a unit's blocks when it must take them for the
+    // worker to go on, or at the unit's end, not at each: a wake at each
+    // block cost as much as the blocks' own handing on.
     if (sl_.blocks.size() >= heldmax) {
+      tellcaller(g_);
       sl_.full = true;
       sl_.roomcv.wait(lk, [&] { return g_.cancel || fs_.over || sl_.blocks.size() < heldmax; });
       sl_.full = false;
@@ -141,12 +144,15 @@ class slotin final : public blockin {
       g_.replycv.wait(lk, [&] { return !sl_.blocks.empty() || sl_.done; });
       g_.replywait = false;
     }
-    if (sl_.blocks.empty()) return false;
-    std::swap(block, sl_.blocks.front());
-    if (sl_.blocks.front().cap > 0) {
-      g_.spare.push_back(std::move(sl_.blocks.front()));
+    // The block read is kept for the workers to fill again: taking new
+    // memory for each had the threads' heaps grown and trimmed over and
+    // over.
+    if (block.cap > 0) {
+      g_.spare.push_back(std::move(block));
       g_.spare.back().clear();
     }
+    if (sl_.blocks.empty()) return false;
+    block = std::move(sl_.blocks.front());
     sl_.blocks.pop_front();
     if (sl_.full) sl_.roomcv.notify_one();
     return true;
@@ -177,7 +183,7 @@ struct spreadscan::state {
   void start(int count);
   void stop();
   void work();
-  void rununit(std::size_t u, textfile*& part, warnmaker& maker);
+  void rununit(std::size_t u, textfile*& part, warnmaker& maker, logblock& block);
   textfile* openfile(filestate& fs);
   bool scannext(scansink& sink, fault& f);
   bool replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f);
@@ -235,10 +241,11 @@ void spreadscan::state::stop() {
 }
 
 void spreadscan::state::work() {
-  // The stream this worker reads parts with, and what it makes warnings
-  // with, kept from unit to unit.
+  // The stream this worker reads parts with, what it makes warnings with
+  // and the block it writes its records in, kept from unit to unit.
   textfile* part = nullptr;
   warnmaker maker;
+  logblock block;
   std::unique_lock lk(g.mu);
   for (;;) {
     ++g.idle;
@@ -250,7 +257,7 @@ void spreadscan::state::work() {
     // With the last unit taken, the idle workers are done.
     if (taken == units.size()) g.unitcv.notify_all();
     lk.unlock();
-    rununit(u, part, maker);
+    rununit(u, part, maker, block);
     lk.lock();
   }
   lk.unlock();
@@ -279,7 +286,7 @@ textfile* spreadscan::state::openfile(filestate& fs) {
   return fs.tf;
 }
 
-void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker) {
+void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker, logblock& block) {
   const unit& un = units[u];
   filestate& fs = files[un.file];
   slot& sl = slots[u % window];
@@ -289,7 +296,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
   bool failed = false;
   if (whole) {
     slotout out(g, sl, fs);
-    logsink log(out, maker);
+    logsink log(out, maker, block);
     fault f;
     // A part starts at the first line that starts in it: past the first
     // line feed at or after the byte before it.

@@ -56,7 +56,7 @@ class blockout {
 class blockin {
  public:
   /// The next block into block, waiting for it if need be; false once
-  /// none will come.
+  /// none will come. What block held is taken back: it has been read.
   virtual bool get(logblock& block) = 0;
 
  protected:
@@ -64,11 +64,13 @@ class blockin {
 };
 
 /// A sink that writes down what it is handed into blocks for out, each
-/// hit with the warning maker makes of it. Headings and closing failures
-/// are not its business: the scan of lines never hands them over.
+/// hit with the warning maker makes of it, starting in block (the caller's,
+/// so that it is kept from one sink to the next). Headings and closing
+/// failures are not its business: the scan of lines never hands them over.
 class logsink final : public scansink {
  public:
-  logsink(blockout& out, warnmaker& maker) : out_(out), maker_(maker) {}
+  logsink(blockout& out, warnmaker& maker, logblock& block)
+      : out_(out), maker_(maker), block_(block) {}
 
   void heading(std::string_view) override {}
   void excluded(std::string_view name) override;
@@ -89,7 +91,7 @@ class logsink final : public scansink {
 
   blockout& out_;
   warnmaker& maker_;
-  logblock block_;
+  logblock& block_;
   bool wanted_ = true;
 };
 
