@@ -19,14 +19,15 @@
 # of the plain table alone (the floor: reading, cutting lines, the first
 # word); wc -l; bench/lineloop, a minimal read + memchr loop over the same
 # lines; rg -c -F -f names.txt (the plain names) on one thread (-j1) and on
-# all cores. Then trellox at level 3 with the WILD3 table on 2, 8 and every CPU this script
-# may run on, and the same corpus cut at line ends into about 1000 filelists
-# on 1, 8 and every CPU. The runs are interleaved: each round runs every
-# command once, so a slow spell of the machine falls on all of them alike.
-# Then the peak resident memory of trellox at level 3, on this corpus and on
-# one of 1 MiB, on one CPU, and on this corpus on every CPU. The machine's
-# CPUs and load come first: a shared machine scales only as far as it is
-# idle.
+# all cores. Then trellox at level 3 with the WILD3 table on 2, 8 and every
+# CPU this script may run on, and the same corpus cut at line ends into
+# about 1000 filelists on 1, 8 and every CPU. The runs are interleaved: each
+# round runs every command once, so a slow spell of the machine falls on all
+# of them alike. Then the peak resident memory of trellox at level 3, on
+# this corpus and on one of 1 MiB, on one CPU, and on this corpus on every
+# CPU. The CPUs taken for 1, 2 and 8 are the least busy ones in the second
+# before the rounds (another program that keeps a CPU busy would slow the
+# run on it, not the scan); the machine's CPUs and load are printed first.
 #
 # Settings from the environment:
 #   SHAPES="PLAIN WILD3 ..."  the tables timed (default: all but LOWER,
@@ -73,7 +74,22 @@ mkdir -p "$work/many/LISTS"
 part=$(($(cat "${lists[@]}" | wc -c) / 1000 + 1))
 for f in "${lists[@]}"; do split -C "$part" -d -a 4 "$f" "$work/many/LISTS/$(basename "$f")-"; done
 cpus=$(nproc)
-one="taskset -c $($firstcpus 1)"
+# idlest N: the N CPUs of this script's set least busy over one second, as
+# a list for taskset -c.
+sample() { sed -n 's/^cpu\([0-9][0-9]*\) /\1 /p' /proc/stat; }
+before=$(sample)
+sleep 1
+after=$(sample)
+ours=",$($firstcpus "$cpus"),"
+idlest() {
+  paste <(echo "$before") <(echo "$after") | awk -v ours="$ours" '{
+    idle = ($16 + $17) - ($5 + $6); total = 0
+    for (i = 12; i <= 22; i++) total += $i
+    for (i = 1; i <= 11; i++) total -= $i
+    if (index(ours, "," $1 ",")) print (total > 0 ? 1 - idle / total : 0), $1
+  }' | sort -n | head -n "$1" | awk '{print $2}' | sort -n | paste -sd, -
+}
+one="taskset -c $(idlest 1)"
 
 # The commands, by label; each label's figures go into secs[label].
 labels=()
@@ -89,12 +105,12 @@ for l in 1 2 3; do add "L$l WILD3, 10 patterns" "$one $trellox -DLISTS -FTABLES/
 add "L1 one pattern (floor)" "$one $trellox -DLISTS -FTABLES/ONE.DAT -L1"
 for n in 2 8 "$cpus"; do
   [ "$n" -le "$cpus" ] || continue
-  add "L3 WILD3 on $n CPUs" "taskset -c $($firstcpus "$n") $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
+  add "L3 WILD3 on $n CPUs" "taskset -c $(idlest "$n") $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
 done
 for n in 1 8 "$cpus"; do
   [ "$n" -le "$cpus" ] || continue
   add "L3 WILD3, 1000 lists on $n CPUs" \
-    "taskset -c $($firstcpus "$n") $trellox -D../many/LISTS -FTABLES/WILD3.DAT -L3"
+    "taskset -c $(idlest "$n") $trellox -D../many/LISTS -FTABLES/WILD3.DAT -L3"
 done
 add "wc -l" "wc -l ${lists[*]}"
 add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
@@ -149,14 +165,14 @@ rss() {
     >/dev/null 2>"$work/rss" </dev/null) || true
   tail -n 1 "$work/rss"
 }
-rssbig=$(rss "$work/corpus" "$($firstcpus 1)")
-rsssmall=$(rss "$work/small" "$($firstcpus 1)")
-rssall=$(rss "$work/corpus" "$($firstcpus "$cpus")")
+rssbig=$(rss "$work/corpus" "$(idlest 1)")
+rsssmall=$(rss "$work/small" "$(idlest 1)")
+rssall=$(rss "$work/corpus" "$(idlest "$cpus")")
 
 bytes=$(cat "${lists[@]}" | wc -c)
 lines=$(cat "${lists[@]}" | wc -l)
 echo "corpus: $bytes bytes, $lines lines, $patterns patterns, ${#lists[@]} filelists; median of $runs interleaved runs"
-echo "machine: $cpus CPUs for this script; load average before and after: $load0 / $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $cpus CPUs for this script; load average before and after: $load0 / $(cut -d' ' -f1-3 /proc/loadavg); CPUs taken for 1, 2 and 8: $(idlest 1); $(idlest 2); $(idlest 8)"
 printf '%-30s %9s %8s %9s\n' command seconds MB/s warnings
 for n in "${labels[@]}"; do
   printf '%-30s %9s %8s %9s\n' "$n" "${secs[$n]}" \
