@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,8 @@ struct textfile {
   // takes, past it in small ones.
   bool shared = false;
   std::int64_t until = INT64_MAX;
+  // Once it is set, nothing more is read (textstop).
+  const std::atomic<bool>* stop = nullptr;
   std::size_t partcap = 0;  // the most of one line handed out at a time
 };
 
@@ -88,6 +91,9 @@ bool padding(char c) {
   return c == ctrlz || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
 }
 
+// True once the stream was told to read no more.
+bool stopped(const textfile& tf) { return tf.stop && tf.stop->load(std::memory_order_relaxed); }
+
 // True when a byte that is no padding follows the Ctrl-Z at buf[at]
 // anywhere in the file: what is held is looked at first, then the file
 // past it in small reads that leave the stream as it is. A failed read
@@ -104,6 +110,7 @@ bool datafollows(textfile& tf, std::size_t at) {
   std::int64_t from = tf.base + static_cast<std::int64_t>(tf.len);
   char chunk[4096];
   for (;;) {
+    if (stopped(tf)) return false;
     ssize_t got = ::pread(tf.fd, chunk, sizeof chunk, static_cast<off_t>(from));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) tf.failed = true;
@@ -170,7 +177,7 @@ bool makeroom(textfile& tf) {
 // handed out, moved to the front. Returns false at end of file or on a
 // failed read.
 bool refill(textfile& tf) {
-  if (tf.failed || tf.atend) return false;
+  if (tf.failed || tf.atend || stopped(tf)) return false;
   forget(tf);
   if (tf.len == tf.cap && !makeroom(tf)) {
     tf.failed = true;
@@ -672,6 +679,10 @@ void padstops(textfile* tf) {
   if (!tf) return;
   tf->padstop = true;
   findstop(*tf, tf->zfrom);
+}
+
+void textstop(textfile* tf, const std::atomic<bool>* stop) {
+  if (tf) tf->stop = stop;
 }
 
 void textsizes(std::size_t buffer, std::size_t piece) {

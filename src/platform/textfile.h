@@ -5,6 +5,7 @@
 // no system call of its own, and can be handed out in place without a copy.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -127,6 +128,12 @@ int closetext(textfile* tf);
 /// nothing but padding (Ctrl-Z, NUL, CR, LF, blank, tab) follows it to the
 /// end of the file; any other is an ordinary byte of its line.
 void padstops(textfile* tf);
+
+/// From now on, once *stop is set (by any thread), tf reads nothing more:
+/// what it has not read yet reads as the end of the file, within one read
+/// of the moment it is set. For a thread that must have another one's read
+/// of a long line end soon. nullptr: never.
+void textstop(textfile* tf, const std::atomic<bool>* stop);
 
 /// For the tests of the reader's edges: streams opened after this call
 /// read into a buffer of buffer bytes at first and hand out long lines in

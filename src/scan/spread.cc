@@ -84,9 +84,13 @@ struct slot {
   bool failed = false;  // a read failed
   bool full = false;    // its worker waits for room
   std::condition_variable roomcv;
+  // Set when the unit is no longer wanted: its streams read no more, so
+  // that a worker within a line of some gigabytes stops at once too.
+  std::atomic<bool> stop{false};
 
   // Ready for the next unit.
   void reset() {
+    stop = false;
     blocks.clear();
     done = false;
     lines = 0;
@@ -229,7 +233,10 @@ void spreadscan::state::stop() {
     g.cancel = true;
     g.unitcv.notify_all();
     g.opencv.notify_all();
-    for (std::size_t i = 0; i < window; ++i) slots[i].roomcv.notify_all();
+    for (std::size_t i = 0; i < window; ++i) {
+      slots[i].stop = true;
+      slots[i].roomcv.notify_all();
+    }
   }
   for (std::thread& t : workers) t.join();
   workers.clear();
@@ -310,6 +317,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
       padstops(part);
       tf = part;
     }
+    textstop(tf, &sl.stop);
     if (!tf) {
       failed = true;
     } else {
@@ -322,6 +330,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
       failed = readfailed(tf);
     }
     if (!log.flush()) end = linesend::stopped;
+    textstop(tf, nullptr);
   }
   std::unique_lock lk(g.mu);
   bool last = --fs.left == 0;
@@ -348,6 +357,7 @@ bool spreadscan::state::replayunit(std::size_t u, std::int64_t base, scansink& s
 
 void spreadscan::state::dropunit(std::size_t u) {
   slot& sl = slots[u % window];
+  sl.stop = true;
   std::unique_lock lk(g.mu);
   for (;;) {
     sl.blocks.clear();

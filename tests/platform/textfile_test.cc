@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -902,6 +903,27 @@ TEST_F(textfiletest, skiplinetostopsatitsend) {
       "c\ndef\n");
   EXPECT_FALSE(skiplineto(tf, 100));
   EXPECT_EQ(tellpos(tf), 2);
+}
+
+TEST_F(textfiletest, astoppedstreamreadsnomore) {
+  // Told to stop, a stream gives what it holds and then ends, within a
+  // long line too, and skipping the rest of that line ends at once.
+  textsizes(64, 16);
+  std::string longline(100000, 'y');
+  textfile* tf = open("first\r\n" + longline + "\r\nlast\r\n");
+  textsizes(0, 0);
+  std::atomic<bool> stop{false};
+  textstop(tf, &stop);
+  char* line;
+  std::size_t len;
+  ASSERT_EQ(fetchhead(tf, line, len), headline);
+  EXPECT_EQ(std::string(line, len), "first\n");
+  ASSERT_EQ(fetchhead(tf, line, len), headpiece);
+  stop = true;
+  skippart(tf);
+  EXPECT_LT(tellpos(tf), 7 + 1000);
+  EXPECT_EQ(fetchhead(tf, line, len), headnone);
+  EXPECT_FALSE(readfailed(tf));
 }
 
 }  // namespace
