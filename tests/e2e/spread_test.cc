@@ -103,25 +103,29 @@ TEST(spread, faultsendtherunwhereonecpuends) {
   d.put("LISTS/B.TXT", "SCAN87.ZIP not read\r\n");
   d.put("LISTS/C.TXT", "SCAN87.ZIP not read\r\n");
   chmod((d.path + "/LISTS/B.TXT").c_str(), 0);
-  // A filelist that cannot be opened, after one of many parts: as root, a
-  // copy of the binary runs as an unprivileged user, for whom mode 000
-  // means no access.
+  // A filelist that cannot be opened, after one of many parts: mode 000
+  // means no access to an unprivileged user; as root, a copy of the binary
+  // runs as one.
+  runresult r;
   if (geteuid() == 0) {
     std::string bin = d.path + "/bin/trellox";
     fs::create_directory(d.path + "/bin");
     fs::copy_file(TRELLOX_BINARY, bin);
     std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", bin,
                                      "-DLISTS"};
-    runresult r = sameeverywhere(d, args, "/usr/bin/setpriv");
-    EXPECT_EQ(r.status, 6);
-    EXPECT_EQ(r.err, dos("\n\nERROR :\nCan't open LISTS\\B.TXT\n"));
+    r = sameeverywhere(d, args, "/usr/bin/setpriv");
+  } else {
+    r = sameeverywhere(d, {"-DLISTS"});
   }
-  // A report that cannot be written.
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err, dos("\n\nERROR :\nCan't open LISTS\\B.TXT\n"));
+  // A report that cannot be written, every filelist readable.
+  chmod((d.path + "/LISTS/B.TXT").c_str(), 0644);
   for (int cpus : {1, 2, cpusnow()}) {
     SCOPED_TRACE(cpus);
-    runresult r = runbin(taskset, {"-c", cpulist(cpus), TRELLOX_BINARY, "-DLISTS"}, d.path, "",
-                         outto::devfull);
-    EXPECT_EQ(r.status, 5);
+    runresult full = runbin(taskset, {"-c", cpulist(cpus), TRELLOX_BINARY, "-DLISTS"}, d.path, "",
+                            outto::devfull);
+    EXPECT_EQ(full.status, 5);
   }
 }
 
