@@ -7,7 +7,9 @@
 // patterns file and no key ever pending, every scan must come to its end,
 // and the report made for a terminal must hold no byte that a terminal
 // would act on. Then the scan by blocks and the plain loop, a line at a
-// time, must hand a sink the same events, hits and remainders whole.
+// time, must hand a sink the same events, hits and remainders whole; and
+// so must the scan over three worker threads, the filelist cut into parts
+// of 1 to 61 bytes (the input's size decides how small).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "platform/output.h"
 #include "scan/reporthit.h"
 #include "scan/scanlist.h"
+#include "scan/spread.h"
 
 namespace {
 
@@ -97,6 +100,21 @@ void scanbothways() {
   if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
 }
 
+// The scan over threads against the scan by one thread.
+void scanspread(std::size_t size) {
+  scanconf conf{3, true};
+  recorder alone, spread;
+  fault fa, fs;
+  bool oka = scanlist(input->path.c_str(), conf, alone, fa);
+  bool oks;
+  {
+    std::vector<listfile> files = {{input->path, "", static_cast<std::int64_t>(size)}};
+    spreadscan s(files, -1, conf, 3, static_cast<std::int64_t>(size % 61 + 1));
+    oks = s.next(spread, fs);
+  }
+  if (oka != oks || fa.code != fs.code || alone.said != spread.said) __builtin_trap();
+}
+
 // The scan as for a terminal, its report kept and searched.
 void scanforterminal() {
   shownfile->redirect(1);
@@ -125,5 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scanforterminal();
   outinit(false);
   scanbothways();
+  scanspread(size);
   return 0;
 }
