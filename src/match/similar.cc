@@ -3,10 +3,8 @@
 // the name shifts every later place.
 #include "match/similar.h"
 
-namespace {
-
 // Vowels, "V" and the wildcard characters "*" and "?" are passed over.
-bool skipped(char c) {
+bool skelskip(char c) {
   switch (c) {
     case '*':
     case 'A':
@@ -23,6 +21,8 @@ bool skipped(char c) {
   }
 }
 
+namespace {
+
 // Whether s holds at least n characters, read no further than needed.
 bool atleast(const char* s, int n) {
   for (int i = 0; i < n; ++i)
@@ -36,11 +36,11 @@ int similar(const char* wild, const char* name) {
   if (!atleast(wild, 9) || !atleast(name, 5)) return 1;
   int equal = 0;
   for (;;) {
-    while (skipped(*wild)) ++wild;
+    while (skelskip(*wild)) ++wild;
     // The "." is the one of the tail "*.*"; the end only stops a wild form
     // that lacks it.
     if (*wild == '.' || !*wild) break;
-    while (skipped(*name)) ++name;
+    while (skelskip(*name)) ++name;
     if (*name == '.' || !*name) break;
     if (*wild == *name) ++equal;
     ++wild;
@@ -52,7 +52,7 @@ int similar(const char* wild, const char* name) {
 std::size_t skeleton(const char* text, char* out) {
   std::size_t n = 0;
   for (; *text && *text != '.'; ++text) {
-    if (!skipped(*text)) out[n++] = *text;
+    if (!skelskip(*text)) out[n++] = *text;
   }
   out[n] = '\0';
   return n;

@@ -12,6 +12,9 @@ constexpr int similarplaces = 5;
 /// (without "*AEIOUYV?", up to the first "."), place by place; 1 otherwise.
 int similar(const char* wild, const char* name);
 
+/// Whether c is left out of a skeleton: a vowel, "V", "*" or "?".
+bool skelskip(char c);
+
 /// The skeleton of text as similar compares it: its characters up to its
 /// first "." or its end, without "*AEIOUYV?". Writes it into out (room for
 /// as many bytes as text has, and a NUL byte) and returns its length.

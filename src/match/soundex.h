@@ -97,3 +97,23 @@ std::size_t soundexwalk(const char* text, std::size_t n, steps&& step) {
   return soundexsteps(text, n, step,
                       [&](unsigned d) { return d == 0 || step(static_cast<char>('0' + d)); });
 }
+
+/// Where soundexcode stands over a text that comes in pieces: the code so
+/// far, the byte the next one is compared with, and whether the first
+/// letter was a "P" whose next byte is still to come ('PH' rule).
+struct soundexstate {
+  char code[7];
+  std::size_t len;  // 0 until the first letter
+  unsigned char before;
+  bool afterp;
+};
+
+/// The state before any text.
+soundexstate soundexbegin();
+
+/// Moves s over the next n bytes of the text, none of them a NUL byte.
+void soundexmore(soundexstate& s, const char* text, std::size_t n);
+
+/// What soundexcode gives for the whole text s was moved over: the code in
+/// code (at least 7 bytes), and its length.
+std::size_t soundexend(const soundexstate& s, char* code);

@@ -1,8 +1,10 @@
 // The single-pass matcher against a slow one that tries every split of the
 // text. Binding to the first occurrence may lose matches but must never make
 // one up, and without stars there is nothing to bind, so both agree exactly.
+// The same pass over a text fed in pieces gives what smatch gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -117,6 +119,33 @@ TEST(smatch, acceptsonlywhatsomesplitaccepts) {
   }
   // The drawn texts make the check bite: a good share of pairs must match.
   EXPECT_GT(accepts, 20000);
+}
+
+// The pass fed in pieces cut anywhere, with the first places of each piece
+// and without, against smatch on the whole text: random patterns, wild
+// forms, and long texts in which what a star seeks comes late or never.
+TEST(smatch, inpiecesasonthewhole) {
+  generator gen;
+  const std::string longchars = "AAAAAAAAB.";
+  for (int i = 0; i < 100000; ++i) {
+    std::string pattern = gen.randomtext(patternchars, 8);
+    if (i % 3 == 0) pattern = "*" + gen.randomtext(patternchars, 7) + "*.*";
+    std::string text = i % 2 ? gen.drawnfrom(pattern) : gen.randomtext(textchars, 8);
+    if (i % 5 == 0) text += gen.randomtext(longchars, 300);
+    const int want = smatch(pattern.c_str(), text.c_str()) == 0;
+    for (bool known : {false, true}) {
+      matchstate s = matchbegin(pattern.c_str());
+      std::size_t first[256];
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t k = std::min<std::size_t>(text.size() - at, gen.below(i % 7 == 0 ? 90 : 5));
+        firstplaces(text.data() + at, k, first);
+        matchmore(s, text.data() + at, k, known ? first : nullptr);
+        at += k;
+      }
+      ASSERT_EQ(matchend(s) == 0, want)
+          << "'" << pattern << "' against '" << text << "'" << (known ? " with first places" : "");
+    }
+  }
 }
 
 TEST(classmatch, agreeswithmemberset) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -116,9 +117,10 @@ void plaincode(char* text, char* code) {
   code[count + 1] = '\0';
 }
 
-// Both coders against the reference on random texts: P and H often, both
+// The coders against the reference on random texts: P and H often, both
 // cases, dots, digits, bytes above 0x7F and NUL bytes, which end the text;
-// soundexcode on the first n bytes, leaving them alone.
+// soundexcode on the first n bytes, leaving them alone; and the coder fed
+// those bytes in pieces cut anywhere, a "P" and its "H" apart too.
 TEST(soundex, agreeswiththerules) {
   static const char stock[] = "PHphPHphAEIOUYWaeiouywBCDFGKSZbcdfgksz..19_-\x80\xC9\xFF";
   std::mt19937 r(7);
@@ -152,6 +154,17 @@ TEST(soundex, agreeswiththerules) {
     ASSERT_STREQ(got, want);
     ASSERT_EQ(len, std::strlen(want));
     ASSERT_EQ(text, before);
+
+    std::size_t end = std::min(n, text.find('\0'));
+    soundexstate s = soundexbegin();
+    for (std::size_t at = 0; at < end;) {
+      std::size_t k = std::min<std::size_t>(end - at, r() % 4);
+      soundexmore(s, text.data() + at, k);
+      at += k;
+    }
+    std::memset(got, 'x', sizeof got);
+    ASSERT_EQ(soundexend(s, got), std::strlen(want));
+    ASSERT_STREQ(got, want) << "in pieces";
   }
 }
 

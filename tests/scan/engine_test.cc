@@ -3,7 +3,9 @@
 // classes, digits, lowercase, high and control bytes), and forms of any
 // shape, tried with names built to hit every test and with arbitrary bytes.
 // Both must give the same pattern and the same test for every name and
-// level, and so must the variant that is given the name's length.
+// level, and so must the variant that is given the name's length. The
+// straight decision made on a name that comes in pieces agrees with it on
+// those names and on longer ones.
 #include "scan/engine.h"
 
 #include <gtest/gtest.h>
@@ -362,15 +364,65 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
   }
 }
 
-// The name code as the scanner makes it: only for letters and dots.
-void agreeall(rng& r, const std::vector<patrec>& tab, const std::string& name, tally& t) {
+bool lettersanddots(const std::string& name) {
   bool letters = !name.empty();
   for (char c : name)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.')) letters = false;
+  return letters;
+}
+
+// The streamed decision, fed name in pieces of up to most bytes, against
+// the straight one on the whole name at every level.
+void agreestreamed(rng& r, const std::vector<patrec>& tab, const std::string& name,
+                   std::size_t most) {
+  bool letters = lettersanddots(name);
+  char own[8];
+  soundexcode(name.data(), name.size(), own);
+  std::string code = std::string(own) + ".";
+  int count = static_cast<int>(tab.size());
+  for (int level = 0; level <= 4; ++level) {
+    hit want = decide(tab.data(), count, name.c_str(), letters ? code.c_str() : nullptr, level);
+    decidestream ds(tab.data(), count, level, letters);
+    for (std::size_t at = 0; at < name.size();) {
+      std::size_t k = std::min<std::size_t>(name.size() - at, pick(r, static_cast<int>(most) + 1));
+      ds.more(name.data() + at, k);
+      at += k;
+    }
+    hit got = ds.end();
+    if (want.index != got.index || want.test != got.test) {
+      ADD_FAILURE() << "name '" << name << "' level " << level << ": straight " << want.index << "/"
+                    << want.test << ", streamed " << got.index << "/" << got.test;
+      return;
+    }
+  }
+}
+
+// The name with a long run put in: what a star seeks may then come late,
+// or the skeleton and the code may be made only far into it.
+std::string lengthened(rng& r, std::string name) {
+  static const char* runs[] = {"A", "AEIOU", "HW.", "E", "XB", "."};
+  std::string run;
+  const char* piece = runs[pick(r, 6)];
+  for (int n = 200 + pick(r, 600); n > 0; --n)
+    run += piece[pick(r, static_cast<int>(std::strlen(piece)))];
+  name.insert(
+      name.empty() ? 0 : static_cast<std::size_t>(pick(r, static_cast<int>(name.size()) + 1)), run);
+  return name;
+}
+
+// The name code as the scanner makes it: only for letters and dots.
+void agreeall(rng& r, const std::vector<patrec>& tab, const std::string& name, tally& t) {
+  bool letters = lettersanddots(name);
   char own[8];
   soundexcode(name.data(), name.size(), own);
   std::string code = std::string(own) + ".";
   agree(tab, name, letters ? code.c_str() : nullptr, true, t);
+  // One name in ten of a small table, fewer of a large one, is also
+  // decided as it would come in pieces.
+  if (chance(r, tab.size() > 100 ? 1 : 10)) {
+    agreestreamed(r, tab, name, 4);
+    agreestreamed(r, tab, lengthened(r, name), 64);
+  }
   // Any code text, even one the scanner never makes.
   std::string odd = chance(r, 50) ? code : "";
   for (int i = pick(r, 4); i > 0; --i) odd += "S25.1X"[pick(r, 6)];
