@@ -79,7 +79,12 @@ void scan(bool device) {
 class recorder final : public scansink {
  public:
   void heading(std::string_view path) override { said.push_back("h" + std::string(path)); }
-  void excluded(std::string_view name) override { said.push_back("x" + std::string(name)); }
+  bool excluded(std::string_view name, const longname* longn, fault&) override {
+    std::string whole(name);
+    if (longn) readname(*longn, false, [&](const char* d, std::size_t n) { whole.append(d, n); });
+    said.push_back("x" + whole);
+    return true;
+  }
   bool take(const linehit& h, fault&) override {
     heldhit held = hold(h);
     said.push_back(std::to_string(held.index) + " " + std::to_string(held.test) + " " +

@@ -26,11 +26,16 @@ class countsink final : public scansink {
   void heading(std::string_view path) override {
     if (level == 1) c.lists.emplace_back(path);
   }
-  void excluded(std::string_view) override {}
-  bool take(const linehit& h, fault&) override {
+  bool excluded(std::string_view, const longname*, fault&) override { return true; }
+  bool take(const linehit& h, fault& f) override {
     ++c.pats[h.index].warnings[level - 1];
     ++c.warnings[level - 1];
-    if (level == 3) countalone(std::string(h.name), h.sounds, h.index);
+    if (level == 3) {
+      // A name too long for the scanner to hold is read back whole.
+      std::string name;
+      if (!wholename(h, name, f)) return false;
+      countalone(name, h.sounds, h.index);
+    }
     return true;
   }
   void unclosed(std::string_view) override {}

@@ -14,5 +14,6 @@ bool setfault(fault& f, int code, const char* format, ...) {
   va_end(ap);
   f.code = code;
   f.text.assign(text);
+  f.more.reset();
   return false;
 }

@@ -295,13 +295,18 @@ void errprintf(const char* format, ...) {
   va_start(ap, format);
   std::string_view text = vformat(buf, sizeof buf, big, format, ap);
   va_end(ap);
+  errfrom(text.data(), text.size());
+}
+
+void errfrom(const char* text, std::size_t n) {
   // Messages carry names and patterns from the files; on a terminal their
   // control bytes are shown, never acted on, as in the report.
   bool terminal = isdevice(2);
   const showtable& table = utf8terminal(2) ? shownutf8 : shown;
   std::string out;
-  out.reserve(text.size() + 16);
-  for (char ch : text) {
+  out.reserve(n + 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    char ch = text[i];
     char shownas[4];
     if (ch == '\n' || terminal) {
       out.append(shownas, showbyte(static_cast<unsigned char>(ch), shownas, table));

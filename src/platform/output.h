@@ -61,6 +61,10 @@ bool outfailed();
 /// a UTF-8 terminal the bytes from 0x80 on as CP437 characters.
 void errprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+/// Writes n bytes to standard error as errprintf writes the text it makes:
+/// for a message too long to be made in one piece.
+void errfrom(const char* text, std::size_t n);
+
 /// For the tests of the buffer's edges: from now on standard output is
 /// buffered in size bytes (1 up to its usual 64 KiB), what is buffered
 /// written out first; 0 gives it its usual size again.

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/bytescan.h"
@@ -81,6 +82,8 @@ std::size_t partsize = usualpart;
 constexpr char ctrlz = 0x1A;
 // The reads of a part stream past its part's end.
 constexpr std::size_t overrun = 16 * 1024;
+// The most readspan reads at a time.
+constexpr std::size_t spanpiece = 64 * 1024;
 // Bytes past cap in buf: the spare byte, and room for a block of 64 bytes
 // looked at from the last byte held.
 constexpr std::size_t slack = 64;
@@ -665,6 +668,49 @@ int seekpos(textfile* tf, std::int64_t pos) {
   tf->dirty = 0;
   tf->atend = false;
   return 0;
+}
+
+bool readspan(const textfile* tf, const textspan& span,
+              const std::function<void(const char*, std::size_t)>& put) {
+  if (!tf || span.pos < 0) return false;
+  const std::size_t size = bufsize < spanpiece ? bufsize : spanpiece;
+  std::unique_ptr<char[]> buf(new char[size]);
+  std::int64_t at = span.pos;
+  std::uint64_t skip = span.skip;
+  std::uint64_t left = span.len;
+  while (left > 0) {
+    ssize_t got;
+    do {
+      got = ::pread(tf->fd, buf.get(), size, static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    at += got;
+    std::size_t n = copytext(buf.get(), buf.get(), static_cast<std::size_t>(got));
+    if (skip >= n) {
+      skip -= n;
+      continue;
+    }
+    const char* p = buf.get() + skip;
+    n -= static_cast<std::size_t>(skip);
+    skip = 0;
+    if (n > left) n = static_cast<std::size_t>(left);
+    if (put) put(p, n);
+    left -= n;
+  }
+  return true;
+}
+
+textfile* keeptext(const textfile* tf) {
+  if (!tf) return nullptr;
+  int fd = ::fcntl(tf->fd, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return nullptr;
+  textfile* kept = new textfile;
+  kept->fd = fd;
+  return kept;
+}
+
+void failtext(textfile* tf) {
+  if (tf) tf->failed = true;
 }
 
 int closetext(textfile* tf) {

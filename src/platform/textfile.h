@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct textfile;
 
@@ -114,6 +115,32 @@ textfile* opentextpart(const textfile* whole, std::int64_t pos, std::int64_t unt
 /// one stream can read part after part without a new one each time.
 void movepart(textfile* part, const textfile* whole, std::int64_t pos,
               std::int64_t until = INT64_MAX);
+
+/// A stretch of the text a stream reads, told from a line start: len bytes
+/// of text from the skip-th byte of text after byte pos of the file.
+/// Carriage returns are no text, as the stream drops them.
+struct textspan {
+  std::int64_t pos;
+  std::uint64_t skip;
+  std::uint64_t len;
+};
+
+/// Reads span of the file tf reads again, from the file, in pieces of at
+/// most 64 KiB (the stream's buffer size when the tests make it smaller),
+/// each handed to put. Positional reads leave tf as it is, so that another
+/// thread may read tf meanwhile. Returns false when a read fails or the
+/// file ends before the span does.
+bool readspan(const textfile* tf, const textspan& span,
+              const std::function<void(const char*, std::size_t)>& put);
+
+/// A stream with a descriptor of its own on the file tf reads, so that
+/// readspan can read it once tf is closed, on any thread. It reads nothing
+/// itself; closetext closes it. nullptr when no descriptor can be had.
+textfile* keeptext(const textfile* tf);
+
+/// From now on tf reads nothing and readfailed says so, as after a failed
+/// read: for a reader that found the file no longer holds what it read.
+void failtext(textfile* tf);
 
 /// The next read starts at pos, a value told on this stream. Clears end of
 /// file, a Ctrl-Z stop included. Seeking inside what is buffered costs no

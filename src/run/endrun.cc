@@ -22,13 +22,17 @@ std::uint64_t warnings = 0;
 
 namespace {
 
-void errorblock(const char* message) {
+// The message is text, then, when it is too long to be held, more as it is
+// read back.
+void errorblock(const char* message, const longtext* more) {
   concountdone();
   if (!ttyout) conprint("ERROR\n\r");
   // The report written so far comes before the error block when both
   // streams go to the same place.
   outflush();
-  errprintf("\n\nERROR :\n%s\n", message);
+  errprintf("\n\nERROR :\n%s", message);
+  if (more) more->pieces(errfrom);
+  errprintf("\n");
   waitkey();
 }
 
@@ -43,14 +47,14 @@ void endblock() {
   outwrite(credits, sizeof credits - 1);
 }
 
-[[noreturn]] void finish(int code, const char* message) {
+[[noreturn]] void finish(int code, const char* message, const longtext* more = nullptr) {
   concountdone();
-  if (code != 0) errorblock(message);
+  if (code != 0) errorblock(message, more);
   endblock();
   outflush();
   if (outfailed() && code == 0) {
     code = 5;
-    errorblock("Can't write the report");
+    errorblock("Can't write the report", nullptr);
   }
   // The console's line holds the count or the progress text (after an
   // error, the ERROR mark has ended it).
@@ -76,7 +80,7 @@ void endrun(int code, const char* format, ...) {
   finish(code, message.c_str());
 }
 
-void endrun(const fault& f) { finish(f.code, f.text.c_str()); }
+void endrun(const fault& f) { finish(f.code, f.text.c_str(), f.more.get()); }
 
 void waitkey() {
   if (!ttyout) return;

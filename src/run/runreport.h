@@ -11,7 +11,9 @@
 class runreport final : public scansink {
  public:
   void heading(std::string_view path) override { report_.heading(path); }
-  void excluded(std::string_view name) override { report_.excluded(name); }
+  bool excluded(std::string_view name, const longname* longn, fault& f) override {
+    return report_.excluded(name, longn, f);
+  }
 
   /// The warning, then the break test: a key pressed during the warning
   /// or before it ends the run (code 3), and the warning is then not

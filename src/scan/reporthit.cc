@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "lists/patterns.h"
@@ -203,8 +204,77 @@ char* puttail(linetail* tail, char* text, char* p) {
   return text;
 }
 
-bool cantread(std::string_view name, fault& f) {
-  return setfault(f, 11, "Can't read %.*s", static_cast<int>(name.size()), name.data());
+// A listed name too long to be held, kept for a message that names it:
+// its filelist stays open on a descriptor of its own, so that the name can
+// be read back when the message is written, after the scan.
+class keptname final : public longtext {
+ public:
+  keptname(const longname& n, textfile* file) : n_(n), file_(file) {
+    n_.file = file_;
+    n_.path = {};
+  }
+  ~keptname() override { closetext(file_); }
+  bool pieces(const std::function<void(const char*, std::size_t)>& put) const override {
+    return readname(n_, true, put);
+  }
+
+ private:
+  longname n_;
+  textfile* file_;
+};
+
+// "Can't read %s" naming the listed name, h's or name, code 11.
+bool cantread(const linehit& h, std::string_view name, fault& f) {
+  if (!h.longn)
+    return setfault(f, 11, "Can't read %.*s", static_cast<int>(name.size()), name.data());
+  setfault(f, 11, "Can't read ");
+  if (textfile* file = keeptext(h.longn->file))
+    f.more = std::make_shared<const keptname>(*h.longn, file);
+  return false;
+}
+
+// A name too long to be held that cannot be read back as the scan read
+// it: its filelist can no longer be read.
+bool cantreadlist(const longname& n, fault& f) {
+  return setfault(f, 6, "Can't read %.*s", static_cast<int>(n.path.size()), n.path.data());
+}
+
+// A name too long to be held, as the warning shows it: the warning put
+// together in text up to p goes out, then the name as it is read back,
+// then the blanks that fill its field. The name is checked first, so that
+// a name no longer there ends the run before any of its warning goes out.
+// Returns where the warning goes on in text, its start; nullptr with f set
+// when the name cannot be read back as the scan read it.
+char* putlongname(const longname& n, char* text, char* p, fault& f) {
+  if (!readname(n, false, nullptr)) {
+    cantreadlist(n, f);
+    return nullptr;
+  }
+  outfromdos(text, static_cast<std::size_t>(p - text));
+  if (!readname(n, true, outfrom)) {
+    cantreadlist(n, f);
+    return nullptr;
+  }
+  p = text;
+  if (n.span.len < fieldwidth) {
+    std::size_t fill = fieldwidth - static_cast<std::size_t>(n.span.len);
+    std::memset(p, ' ', fill);
+    p += fill;
+  }
+  return p;
+}
+
+// putlead for a name too long to be held, the warning put together in
+// text: the name goes out as it is read back. Returns nullptr with f set
+// when it cannot be. Kept out of reporthit's own way.
+[[gnu::noinline]] char* putlonglead(const linehit& h, const char* mid, std::size_t midlen,
+                                    char* text, fault& f) {
+  char* p = putnumber(text, h.test, 4);
+  *p++ = ' ';
+  p = putlongname(*h.longn, text, p, f);
+  if (!p) return nullptr;
+  std::memcpy(p, mid, midsize);
+  return p + midlen;
 }
 
 void outtext(std::string_view text) { outwrite(text.data(), text.size()); }
@@ -235,7 +305,13 @@ bool reporthit(const linehit& h, fault& f) {
   if (text.size() < most) text.resize(most);
   char* p = text.data();
   if (h.made.empty()) {
-    p = putlead(p, h, s.mid, s.midlen);
+    // No warning is made ahead for a name too long to be held.
+    if (h.longn) [[unlikely]] {
+      p = putlonglead(h, s.mid, s.midlen, text.data(), f);
+      if (!p) return false;
+    } else {
+      p = putlead(p, h, s.mid, s.midlen);
+    }
     p = putnumber(p, h.lineno, 6);
     p = putafter(p, h);
   } else {
@@ -249,7 +325,7 @@ bool reporthit(const linehit& h, fault& f) {
   char first[keepmax + 2];
   std::size_t firstlen = 0;
   bool readable = s.linelen != 0 || readback(rec, s, first, firstlen);
-  if (!readable) cantread(h.name, f);
+  if (!readable) cantread(h, h.name, f);
   std::string named;
   if (readable && s.linelen == 0) named.assign(h.name);
   if (h.tail) p = puttail(h.tail, text.data(), p);
@@ -268,7 +344,7 @@ bool reporthit(const linehit& h, fault& f) {
   }
   p = putcrlf(p, first, firstlen);
   outfromdos(text.data(), static_cast<std::size_t>(p - text.data()));
-  return putrest(first, firstlen) || cantread(named, f);
+  return putrest(first, firstlen) || cantread(h, named, f);
 }
 
 std::size_t warningroom(const linehit& h) {
@@ -301,10 +377,18 @@ void reportsink::heading(std::string_view path) {
   outtext("\n\n");
 }
 
-void reportsink::excluded(std::string_view name) {
+bool reportsink::excluded(std::string_view name, const longname* longn, fault& f) {
+  // A name too long to be held is read back as written, once to check it,
+  // then as it goes out.
+  if (longn && !readname(*longn, false, nullptr)) return cantreadlist(*longn, f);
   outtext("Not scanned (extension) : ");
-  outbytes(name);
+  if (!longn) {
+    outbytes(name);
+  } else if (!readname(*longn, false, outfrom)) {
+    return cantreadlist(*longn, f);
+  }
   outtext("\n");
+  return true;
 }
 
 void reportsink::unclosed(std::string_view path) {

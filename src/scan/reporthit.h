@@ -11,13 +11,16 @@
 #include "scan/sink.h"
 
 /// Prints the warning for h, its tail as it comes (a remainder of any
-/// length goes out with no more memory than a piece). The pattern's line
-/// is read back at its record's first warning and, when it is short, kept
-/// for the record's later warnings; a long one is read back at every
-/// warning and printed as it is read, in pieces. Returns false with f set
-/// (code 11) when the pattern's line cannot be read back, or what is read
-/// back is not the line that gave the pattern (the file was changed); the
-/// warning's first two parts then stand.
+/// length goes out with no more memory than a piece), and a name too long
+/// to be held as it is read back. The pattern's line is read back at its
+/// record's first warning and, when it is short, kept for the record's
+/// later warnings; a long one is read back at every warning and printed as
+/// it is read, in pieces. Returns false with f set (code 11) when the
+/// pattern's line cannot be read back, or what is read back is not the
+/// line that gave the pattern (the file was changed); the warning's first
+/// two parts then stand. Returns false with f set (code 6, "Can't read
+/// %s" with the filelist's path) when a long name cannot be read back as
+/// the scan read it.
 bool reporthit(const linehit& h, fault& f);
 
 /// The bytes warnmaker::put may put for h.
@@ -51,8 +54,10 @@ class reportsink final : public scansink {
   /// "\n\nFILELIST : " and the path, then an empty line.
   void heading(std::string_view path) override;
 
-  /// "Not scanned (extension) : " and the name.
-  void excluded(std::string_view name) override;
+  /// "Not scanned (extension) : " and the name; false with f set (code 6)
+  /// when a name too long to be held cannot be read back as the scan read
+  /// it.
+  bool excluded(std::string_view name, const longname* longn, fault& f) override;
 
   /// reporthit.
   bool take(const linehit& h, fault& f) override { return reporthit(h, f); }

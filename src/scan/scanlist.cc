@@ -158,8 +158,7 @@ class filetail final : public linetail {
     // it as the filelist writes it.
     std::size_t extat = static_cast<std::size_t>(w.lastdot + 1);
     if (extfind(word + extat, w.len - extat)) {
-      if (conf.verbose) sink.excluded({name, namelen});
-      return true;
+      return !conf.verbose || sink.excluded({name, namelen}, nullptr, f);
     }
     upcasename(name, namelen);
   }
@@ -233,44 +232,143 @@ class filetail final : public linetail {
   return scanword(line, n, start, w, upcase, lineno, conf, sink, f, nullptr, true);
 }
 
-// The place of the first byte of kind (a class bit) in p[0, n), or n.
-std::size_t findkind(const char* p, std::size_t n, unsigned char kind) {
-  std::size_t i = 0;
-  while (i < n && !(words.kind[static_cast<unsigned char>(p[i])] & kind)) ++i;
-  return i;
+// The first word of a line that runs past the line's first piece, walked
+// piece by piece as the reader hands them out: what the scan needs of it,
+// none of its bytes held. Past its first NUL byte only its end and the
+// Soundex flag count, as in walkword.
+struct wordpieces {
+  static constexpr std::uint64_t none = static_cast<std::uint64_t>(-1);
+  std::uint64_t at = 0;      // the bytes walked
+  std::uint64_t len = none;  // up to the first NUL byte
+  std::int64_t lastdot = -1;
+  std::int64_t lastslash = -1;
+  bool bad = false;  // a forbidden character after the last backslash
+  bool sound = true;
+  char ext[3] = {};  // the first bytes after the last dot, as written
+  std::size_t extn = 0;
+  std::uint64_t sum = namebasis;  // namesum of the bytes after the last backslash
+};
+
+// Walks p[0, n) as the word's next bytes; returns where a space character
+// ends the word in it, or n.
+std::size_t walkpiece(wordpieces& w, const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    unsigned char kind = words.kind[c];
+    if (kind & spacechar) {
+      w.at += i;
+      return i;
+    }
+    if (!(kind & sounds)) w.sound = false;
+    if (w.len != wordpieces::none) continue;
+    std::int64_t k = static_cast<std::int64_t>(w.at + i);
+    if (kind & nulbyte) {
+      w.len = w.at + i;
+      continue;
+    }
+    if (kind & dotchar) {
+      w.lastdot = k;
+      w.extn = 0;
+    } else if (w.lastdot >= 0 && w.extn < sizeof w.ext) {
+      w.ext[w.extn++] = p[i];
+    }
+    if (kind & backslash) {
+      w.lastslash = k;
+      w.bad = false;
+      w.sum = namebasis;
+      continue;
+    }
+    if (kind & forbidden) w.bad = true;
+    w.sum = namesum(w.sum, c);
+  }
+  w.at += n;
+  return n;
 }
 
-// A line that goes on past its first piece (line, n bytes), the rest to
-// come from tf. Makes line and n hold all that scanline needs of it: the
-// first word up to its end, then the start of the remainder. Past the
-// word's first NUL byte only the word's end counts, so those bytes are
-// passed over, not kept; a name longer than a piece is kept whole, in
-// kept. Returns whether the remainder goes on in tf. Kept out of the loop
+// Whether the first word of a line's first piece (line, n bytes) runs on
+// past it.
+bool wordgoeson(const char* line, std::size_t n) {
+  for (std::size_t i = wordstart(line, n); i < n; ++i)
+    if (words.kind[static_cast<unsigned char>(line[i])] & spacechar) return false;
+  return true;
+}
+
+// A line whose first word runs past its first piece (line, n bytes; the
+// line starts at byte linepos of the file tf reads, the filelist at
+// path). The word is walked piece by piece and the scan goes on as
+// scanword's: a name that lies whole in the piece where the word ends is
+// scanned there; any other is decided as it is read back from the file,
+// and handed over as where the file holds it, so that memory stays
+// bounded however long it is. A name that is no longer there when it is
+// read back fails the stream, as a failed read does. Kept out of the loop
 // over the lines, which stays as fast as it was.
-[[gnu::noinline]] bool longline(textfile* tf, char*& line, std::size_t& n, std::string& kept) {
+[[gnu::noinline]] bool longword(textfile* tf, std::int64_t linepos, const char* path, char* line,
+                                std::size_t n, std::int64_t lineno, const scanconf& conf,
+                                scansink& sink, fault& f) {
   std::size_t start = wordstart(line, n);
-  bool more = true;
-  if (findkind(line + start, n - start, spacechar) == n - start) {
-    kept.assign(line, n);
-    bool nul = findkind(line + start, n - start, nulbyte) < n - start;
-    bool ended = false;  // the word's end is in kept
-    char* piece;
-    std::size_t k;
-    while (!nul && fetchpart(tf, piece, k, more)) {
-      kept.append(piece, k);
-      ended = findkind(piece, k, spacechar) < k;
-      if (ended) break;
-      nul = findkind(piece, k, nulbyte) < k;
+  wordpieces w;
+  char* piece = line + start;
+  std::size_t k = n - start;
+  std::uint64_t base = 0;  // the place in the word of piece[0]
+  bool more = true;        // the line may go on past piece
+  bool held = true;        // piece is still in the reader's buffer
+  std::size_t end = walkpiece(w, piece, k);
+  while (end == k && more) {
+    char* next;
+    std::size_t nextn;
+    if (!fetchpart(tf, next, nextn, more)) {
+      held = false;
+      break;
     }
-    while (nul && !ended && fetchpart(tf, piece, k, more)) {
-      std::size_t at = findkind(piece, k, spacechar);
-      ended = at < k;
-      if (ended) kept.append(piece + at, k - at);
-    }
-    line = kept.data();
-    n = kept.size();
+    base += k;
+    piece = next;
+    k = nextn;
+    end = walkpiece(w, piece, k);
   }
-  return more;
+  if (w.len == wordpieces::none) w.len = w.at;
+
+  // The remainder follows the byte that ended the word, its first part in
+  // this piece.
+  const char* rest = "";
+  std::size_t restn = 0;
+  bool tailed = false;
+  if (held && end < k) {
+    rest = piece + end + 1;
+    restn = k - end - 1;
+    tailed = more;
+  }
+  filetail tail(tf);
+  linetail* tailp = tailed ? &tail : nullptr;
+
+  if (w.lastdot < 0 || w.bad) return true;
+  const std::uint64_t from = static_cast<std::uint64_t>(w.lastslash + 1);
+  const std::uint64_t namelen = w.len - from;
+  const bool excluded = extcount != 0 && extfind(w.ext, w.extn);
+  if (held && from >= base) {
+    char* name = piece + (from - base);
+    std::size_t len = static_cast<std::size_t>(namelen);
+    if (excluded) return !conf.verbose || sink.excluded({name, len}, nullptr, f);
+    upcasename(name, len);
+    name[len] = '\0';
+    std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - w.lastslash - 1 : -1;
+    hit h = decidename(name, len, namedot, w.sound, conf.level);
+    if (h.index < 0) return true;
+    return sink.take({h.index, h.test, lineno, {name, len}, {rest, restn}, tailp, w.sound}, f);
+  }
+
+  longname ln{tf, {linepos, start + from, namelen}, w.sum, path};
+  if (excluded) return !conf.verbose || sink.excluded({}, &ln, f);
+  if (conf.level < 1 || conf.level > 3) return true;
+  decidestream ds(pattab, std::min(patcount, patmax), conf.level, w.sound);
+  if (!readname(ln, true, [&](const char* data, std::size_t len) { ds.more(data, len); })) {
+    failtext(tf);
+    return true;
+  }
+  hit h = ds.end();
+  if (h.index < 0) return true;
+  linehit found{h.index, h.test, lineno, {}, {rest, restn}, tailp, w.sound};
+  found.longn = &ln;
+  return sink.take(found, f);
 }
 
 }  // namespace
@@ -282,17 +380,22 @@ void readyscan() {
 
 namespace {
 
-// Scans the line that fetchhead hands out next, got telling how: a line
-// longer than a piece comes in pieces, and only what the scan needs of it
-// is kept, in kept; the remainder goes to the sink as it comes, or is read
-// past when there is no hit. Returns false with f set when the run must
-// end.
-bool scanhead(textfile* tf, head got, char* line, std::size_t len, std::int64_t lineno,
-              const scanconf& conf, scansink& sink, fault& f, std::string& kept) {
-  filetail rest(tf);
-  bool tail = got == headpiece && longline(tf, line, len, kept);
-  bool ok = scanline(line, len, lineno, conf, sink, f, tail ? &rest : nullptr);
-  if (tail) skippart(tf);
+// Scans the line that fetchhead hands out next, got telling how; it
+// starts at byte linepos of the filelist at path. A line longer than a
+// piece comes in pieces, and none of them is kept: the remainder goes to
+// the sink as it comes, or is read past when there is no hit. Returns
+// false with f set when the run must end.
+bool scanhead(textfile* tf, std::int64_t linepos, const char* path, head got, char* line,
+              std::size_t len, std::int64_t lineno, const scanconf& conf, scansink& sink,
+              fault& f) {
+  bool ok;
+  if (got == headpiece && wordgoeson(line, len)) {
+    ok = longword(tf, linepos, path, line, len, lineno, conf, sink, f);
+  } else {
+    filetail rest(tf);
+    ok = scanline(line, len, lineno, conf, sink, f, got == headpiece ? &rest : nullptr);
+  }
+  if (got == headpiece) skippart(tf);
   return ok;
 }
 
@@ -322,17 +425,17 @@ bool scanfile(const char* path, int dir, const char* name, const scanconf& conf,
   std::int64_t lineno = 0;
   bool ok = true;
   if (bulk) {
-    ok = scanstream(tf, alllines, conf, sink, lineno, f) != linesend::stopped;
+    ok = scanstream(tf, path, alllines, conf, sink, lineno, f) != linesend::stopped;
   } else {
     // Each line scanned in place in the reader's buffer: copying it out
     // cost about 50 instructions a line.
-    std::string kept;
     char* data;
     std::size_t len;
     while (ok) {
+      std::int64_t at = tellpos(tf);
       head got = fetchhead(tf, data, len);
       if (got == headnone) break;
-      ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
+      ok = scanhead(tf, at, path, got, data, len, ++lineno, conf, sink, f);
     }
   }
   if (!ok) {
@@ -346,11 +449,10 @@ bool scanfile(const char* path, int dir, const char* name, const scanconf& conf,
 
 }  // namespace
 
-linesend scanstream(textfile* tf, std::int64_t end, const scanconf& conf, scansink& sink,
-                    std::int64_t& lineno, fault& f) {
+linesend scanstream(textfile* tf, const char* path, std::int64_t end, const scanconf& conf,
+                    scansink& sink, std::int64_t& lineno, fault& f) {
   // A physical line is one line however long: a line longer than a piece
   // goes through fetchhead.
-  std::string kept;
   char* data;
   std::size_t len;
   for (;;) {
@@ -371,7 +473,7 @@ linesend scanstream(textfile* tf, std::int64_t end, const scanconf& conf, scansi
       ok = scanlines(data, cut, lineno, conf, sink, f);
       if (ok && cut < len) return linesend::reached;
     } else if (head got = fetchhead(tf, data, len)) {
-      ok = scanhead(tf, got, data, len, ++lineno, conf, sink, f, kept);
+      ok = scanhead(tf, at, path, got, data, len, ++lineno, conf, sink, f);
     }
     if (!ok) return linesend::stopped;
   }

@@ -64,14 +64,15 @@ enum class linesend {
 /// No end asked for: the lines up to the end of the text.
 constexpr std::int64_t alllines = INT64_MAX;
 
-/// Scans the lines of the filelist tf reads, opened as scanlist opens it,
-/// that start before byte end of the file, from the line start where tf
-/// stands, by blocks of lines as scanlist scans them; lineno as scanlines
-/// has it. A part of a filelist read by a stream of its own scans as the
-/// whole filelist scans those lines. With linesend::stopped, f is set as
-/// the sink set it.
-linesend scanstream(textfile* tf, std::int64_t end, const scanconf& conf, scansink& sink,
-                    std::int64_t& lineno, fault& f);
+/// Scans the lines of the filelist at path that tf reads, opened as
+/// scanlist opens it, that start before byte end of the file, from the
+/// line start where tf stands, by blocks of lines as scanlist scans them;
+/// lineno as scanlines has it. A part of a filelist read by a stream of
+/// its own scans as the whole filelist scans those lines. A name too long
+/// to be held comes to the sink as where tf's file holds it. With
+/// linesend::stopped, f is set as the sink set it.
+linesend scanstream(textfile* tf, const char* path, std::int64_t end, const scanconf& conf,
+                    scansink& sink, std::int64_t& lineno, fault& f);
 
 /// The end of the filelist at path once its lines are scanned and it is
 /// closed: failed tells whether a read of it failed, unclosed whether

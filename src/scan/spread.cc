@@ -51,8 +51,9 @@ struct filestate {
   bool opened = false;
   textfile* tf = nullptr;  // nullptr once opened: it cannot be opened
   fault openfault;
-  std::size_t left = 0;  // its units not done yet
-  bool unclosed = false;
+  // Set by the caller once it has closed tf: after the last unit is
+  // replayed, as long names in the records are read back from it.
+  bool closed = false;
   // Set by the caller once the filelist's text has ended: the units after
   // that are not scanned.
   std::atomic<bool> over{false};
@@ -206,7 +207,6 @@ spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, 
     std::int64_t parts = size >= 2 * chunk ? size / chunk : 1;
     fs.first = units.size();
     fs.count = static_cast<std::size_t>(parts);
-    fs.left = fs.count;
     for (std::int64_t j = 0; j < parts; ++j)
       units.push_back({i, j * chunk, j + 1 == parts ? alllines : (j + 1) * chunk});
   }
@@ -240,10 +240,10 @@ void spreadscan::state::stop() {
   }
   for (std::thread& t : workers) t.join();
   workers.clear();
-  // Filelists opened for units that no worker got to.
+  // Filelists opened and not yet closed by the caller.
   for (filestate& fs : files) {
-    if (fs.opened && fs.tf && fs.left > 0) closetext(fs.tf);
-    fs.left = 0;
+    if (fs.opened && fs.tf && !fs.closed) closetext(fs.tf);
+    fs.closed = true;
   }
 }
 
@@ -303,7 +303,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
   bool failed = false;
   if (whole) {
     slotout out(g, sl, fs);
-    logsink log(out, maker, block);
+    logsink log(out, maker, block, whole);
     fault f;
     // A part starts at the first line that starts in it: past the first
     // line feed at or after the byte before it.
@@ -326,20 +326,13 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
       if (un.from > 0 && !skiplineto(tf, un.to))
         end = tellpos(tf) >= un.to ? linesend::reached : linesend::ended;
       else
-        end = scanstream(tf, un.to, conf, log, lines, f);
+        end = scanstream(tf, fs.list.path.c_str(), un.to, conf, log, lines, f);
       failed = readfailed(tf);
     }
     if (!log.flush()) end = linesend::stopped;
     textstop(tf, nullptr);
   }
   std::unique_lock lk(g.mu);
-  bool last = --fs.left == 0;
-  if (last && fs.tf) {
-    lk.unlock();
-    bool bad = closetext(fs.tf) != 0;
-    lk.lock();
-    fs.unclosed = bad;
-  }
   sl.lines = lines;
   sl.end = end;
   sl.failed = failed;
@@ -406,11 +399,12 @@ bool spreadscan::state::scannext(scansink& sink, fault& f) {
     }
     release(u);
   }
-  // Every unit of the filelist is done, so it is closed.
-  bool unclosed;
+  // Every unit of the filelist is done and replayed, so it is closed.
+  bool unclosed = false;
   {
     std::lock_guard lk(g.mu);
-    unclosed = fs.unclosed;
+    if (fs.tf) unclosed = closetext(fs.tf) != 0;
+    fs.closed = true;
   }
   return endlist(path, failed, unclosed, sink, f);
 }

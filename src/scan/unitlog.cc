@@ -7,6 +7,8 @@
 // the worker's thread, so that the thread that writes the report only
 // copies it around its line number: that thread then spent about 500
 // instructions a warning instead of 600 (level 3, 16 MiB, 26 346 warnings).
+// A name too long to be held is written as where its filelist holds it
+// (a farname), and its warning is left to the report.
 #include "scan/unitlog.h"
 
 #include <cstring>
@@ -34,7 +36,24 @@ struct hithead {
   std::size_t madeat;
   bool sounds;
   bool pieces;  // pieces follow, then the end of them
+  bool far;     // a farname stands in place of the name's bytes
 };
+
+// A name too long to be held: the stream to read it back from, its span
+// and checksum, and the filelist's path.
+struct farname {
+  const textfile* file;
+  textspan span;
+  std::uint64_t sum;
+  const char* path;
+  std::size_t pathlen;
+};
+
+farname farof(const longname& n, const textfile* file) {
+  return {file, n.span, n.sum, n.path.data(), n.path.size()};
+}
+
+longname nameof(const farname& n) { return {n.file, n.span, n.sum, {n.path, n.pathlen}}; }
 
 void put(logblock& b, const void* data, std::size_t n) {
   std::memcpy(b.room(n), data, n);
@@ -141,11 +160,18 @@ char* logblock::room(std::size_t n) {
   return data.get() + size;
 }
 
-void logsink::excluded(std::string_view name) {
-  if (!wanted_) return;
+bool logsink::excluded(std::string_view name, const longname* longn, fault&) {
+  if (!wanted_) return false;
   putkind(block_, excludedrec);
-  putbytes(block_, name.data(), name.size());
-  full();
+  bool far = longn != nullptr;
+  put(block_, &far, sizeof far);
+  if (far) {
+    farname n = farof(*longn, file_);
+    put(block_, &n, sizeof n);
+  } else {
+    putbytes(block_, name.data(), name.size());
+  }
+  return full();
 }
 
 bool logsink::take(const linehit& h, fault&) {
@@ -154,17 +180,24 @@ bool logsink::take(const linehit& h, fault&) {
   // given the replay is handed the same bytes; its warning is then left to
   // the report.
   bool pieces = h.rest.size() > blockmax;
-  hithead head{h.index, h.test, h.lineno, h.name.size(),   pieces ? 0 : h.rest.size(),
-               0,       0,      h.sounds, pieces || h.tail};
-  std::size_t most = 1 + sizeof head + head.namelen + head.restlen;
-  if (!pieces) most += warningroom(h);
+  bool far = h.longn != nullptr;
+  hithead head{h.index, h.test, h.lineno, h.name.size(),    pieces ? 0 : h.rest.size(),
+               0,       0,      h.sounds, pieces || h.tail, far};
+  std::size_t most = 1 + sizeof head + (far ? sizeof(farname) : 0) + head.namelen + head.restlen;
+  if (!pieces && !far) most += warningroom(h);
   char* p = block_.room(most);
   char* at = p + 1 + sizeof head;
-  std::memcpy(at, h.name.data(), head.namelen);
+  if (far) {
+    farname n = farof(*h.longn, file_);
+    std::memcpy(at, &n, sizeof n);
+    at += sizeof n;
+  }
+  // A name too long to be held has no bytes here, nor maybe an address.
+  if (head.namelen > 0) std::memcpy(at, h.name.data(), head.namelen);
   at += head.namelen;
   std::memcpy(at, h.rest.data(), head.restlen);
   at += head.restlen;
-  if (!pieces) {
+  if (!pieces && !far) {
     char* made = at;
     at = maker_.put(made, h, head.madeat);
     head.madelen = static_cast<std::size_t>(at - made);
@@ -211,9 +244,13 @@ bool logsink::full() {
 
 bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
   logreader r(in);
+  longname far;
   while (char kind = r.kind()) {
     if (kind == excludedrec) {
-      sink.excluded(r.bytes());
+      bool isfar = r.take<bool>();
+      if (isfar) far = nameof(r.take<farname>());
+      std::string_view name = isfar ? std::string_view() : r.bytes();
+      if (!sink.excluded(name, isfar ? &far : nullptr, f)) return false;
       continue;
     }
     hithead head = r.take<hithead>();
@@ -221,6 +258,10 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
     h.index = head.index;
     h.test = head.test;
     h.lineno = base + head.lineno;
+    if (head.far) {
+      far = nameof(r.take<farname>());
+      h.longn = &far;
+    }
     h.name = r.bytes(head.namelen);
     h.rest = r.bytes(head.restlen);
     h.made = r.bytes(head.madelen);

@@ -67,13 +67,19 @@ class blockin {
 /// hit with the warning maker makes of it, starting in block (the caller's,
 /// so that it is kept from one sink to the next). Headings and closing
 /// failures are not its business: the scan of lines never hands them over.
+/// A name too long to be held is written down as where its filelist holds
+/// it, to be read back from file, the stream of the whole filelist, which
+/// must stay open until the records are replayed; the report makes the
+/// warning of such a name itself.
 class logsink final : public scansink {
  public:
-  logsink(blockout& out, warnmaker& maker, logblock& block)
-      : out_(out), maker_(maker), block_(block) {}
+  logsink(blockout& out, warnmaker& maker, logblock& block, const textfile* file)
+      : out_(out), maker_(maker), block_(block), file_(file) {}
 
   void heading(std::string_view) override {}
-  void excluded(std::string_view name) override;
+
+  /// Writes the name down. Returns false once out wants no more.
+  bool excluded(std::string_view name, const longname* longn, fault& f) override;
 
   /// Writes h down, its tail read to the end. Returns false once out wants
   /// no more.
@@ -92,6 +98,7 @@ class logsink final : public scansink {
   blockout& out_;
   warnmaker& maker_;
   logblock& block_;
+  const textfile* file_;
   bool wanted_ = true;
 };
 

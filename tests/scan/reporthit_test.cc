@@ -367,9 +367,10 @@ TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {
     SCOPED_TRACE(r.device ? "terminal" : "redirected");
     outinit(r.device);
     reportsink sink;
+    fault f;
     std::string out = printed([&] {
       sink.heading("L\x1bST.TXT");
-      sink.excluded("X\x1b\x9b.EXE");
+      EXPECT_TRUE(sink.excluded("X\x1b\x9b.EXE", nullptr, f));
       sink.unclosed("L\x1bST.TXT");
     });
     EXPECT_EQ(out, r.expected);

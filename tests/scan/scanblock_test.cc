@@ -26,7 +26,12 @@ namespace {
 class recorder final : public scansink {
  public:
   void heading(std::string_view path) override { said.push_back("heading " + std::string(path)); }
-  void excluded(std::string_view name) override { said.push_back("excluded " + std::string(name)); }
+  bool excluded(std::string_view name, const longname* longn, fault&) override {
+    std::string whole(name);
+    if (longn) readname(*longn, false, [&](const char* d, std::size_t n) { whole.append(d, n); });
+    said.push_back("excluded " + whole);
+    return true;
+  }
   bool take(const linehit& h, fault&) override {
     heldhit held = hold(h);
     said.push_back("hit " + std::to_string(held.test) + " " + std::to_string(held.index) + " " +

@@ -1,7 +1,8 @@
 // What the scanner hands its sink: the heading that stands when a filelist
 // cannot be opened, names left out for their extension as the filelist
-// writes them, the same hits with and without an extension table, and
-// lines far longer than a piece of the reader.
+// writes them, the same hits with and without an extension table, lines
+// far longer than a piece of the reader, and first words far longer than
+// a piece, whose names are decided and printed as they are read back.
 #include "scan/scanlist.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,14 @@
 #include <vector>
 
 #include "collector.h"
+#include "firstwords.h"
 #include "lists/exts.h"
 #include "lists/patterns.h"
+#include "match/soundex.h"
+#include "platform/output.h"
 #include "platform/textfile.h"
+#include "scan/decide.h"
+#include "scan/reporthit.h"
 
 namespace {
 
@@ -212,6 +218,88 @@ TEST_F(scanlisttest, tinyreadersizesgivethesamehits) {
       for (std::size_t i = 0; i < c.hits.size(); i++) EXPECT_EQ(c.hits[i].rest, usual.hits[i].rest);
     }
   }
+}
+
+TEST_F(scanlisttest, longfirstwordsreportasshortones) {
+  // Random filelists of first words up to a few kilobytes, at every level,
+  // verbose, with tables of plain names, wildcards and classes and with
+  // extensions left out. At the usual sizes every name lies in the
+  // reader's piece and is decided whole; with pieces of a few bytes most
+  // run past it and are decided as they are read back. The whole report
+  // is the same byte for byte, and every hit is the one decide gives for
+  // the whole name.
+  const std::string tables[] = {
+      "SCAN87,a hack\r\nDISKFIX,a trojan\r\nHACK,x\r\nFIXER,y\r\nPHREAK,z\r\n",
+      "S?AN*,one\r\n*IX,two\r\n[HT]A[!X]K,three\r\nPH*K,four\r\nDSKF[!A-C],five\r\n",
+      "[A-Z]A,one\r\n?R?J,two\r\n*A*B,three\r\nA*,four\r\nTROJAN,five\r\nZIP,six\r\n",
+  };
+  exts("EXE\r\nAR\r\nZ\r\n");
+  std::mt19937 r(16);
+  long longnames = 0;
+  long bytest[4] = {};
+  for (const std::string& table : tables) {
+    patterns(table);
+    std::vector<std::string> lists;
+    for (int n = 0; n < 4; ++n) {
+      std::string text;
+      for (int i = 0; i < 150; ++i) {
+        text += firstword(r);
+        const char* ends[] = {" 1 a remainder\r\n", "\r\n", "\n", "\tand more\n", " "};
+        text += ends[r() % 5];
+      }
+      lists.push_back(write("L" + std::to_string(n) + ".TXT", text));
+    }
+    for (int level = 0; level <= 3; ++level) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", table " + table.substr(0, 8));
+      scanconf conf{level, true};
+      auto report = [&](std::size_t buffer, std::size_t piece) {
+        textsizes(buffer, piece);
+        testing::internal::CaptureStdout();
+        reportsink sink;
+        for (const std::string& l : lists) {
+          fault f;
+          EXPECT_TRUE(scanlist(l.c_str(), conf, sink, f)) << f.text;
+        }
+        outflush();
+        textsizes(0, 0);
+        return testing::internal::GetCapturedStdout();
+      };
+      std::string usual = report(0, 0);
+      for (auto sizes : {std::pair<std::size_t, std::size_t>{1, 1}, {5, 3}, {64, 7}, {300, 40}}) {
+        SCOPED_TRACE(std::to_string(sizes.first) + "/" + std::to_string(sizes.second));
+        EXPECT_TRUE(report(sizes.first, sizes.second) == usual);
+      }
+      auto collect = [&](collector& c) {
+        for (const std::string& l : lists) {
+          fault f;
+          scanlist(l.c_str(), conf, c, f);
+        }
+      };
+      collector pieces;
+      textsizes(64, 7);
+      collect(pieces);
+      textsizes(0, 0);
+      longnames += pieces.longnames;
+      collector c;
+      collect(c);
+      for (const heldhit& h : c.hits) {
+        char code[8];
+        std::size_t k = soundexcode(h.name.data(), h.name.size(), code);
+        code[k] = '.';
+        code[k + 1] = '\0';
+        hit want = decide(pattab, patcount, h.name.c_str(), h.sounds ? code : nullptr, level);
+        EXPECT_EQ(want.index, h.index) << h.name;
+        EXPECT_EQ(want.test, h.test) << h.name;
+        ++bytest[h.test];
+      }
+    }
+  }
+  // The names read back are many, and every test hits: the way through the
+  // file is the one tested.
+  EXPECT_GT(longnames, 1000);
+  EXPECT_GT(bytest[1], 500);
+  EXPECT_GT(bytest[2], 10);
+  EXPECT_GT(bytest[3], 10);
 }
 
 }  // namespace

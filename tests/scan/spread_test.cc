@@ -2,8 +2,8 @@
 // filelist after the other: the same headings, names left out and hits
 // (whole remainders, line numbers), and the same end, with 1, 2 and 7
 // workers, filelists cut into parts at every place of their lines, reader
-// pieces down to a few bytes, and the run ended by a hit in the middle of
-// a filelist cut into many parts.
+// pieces down to a few bytes, names read back from the filelist, and the
+// run ended by a hit in the middle of a filelist cut into many parts.
 #include "scan/spread.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "collector.h"
+#include "firstwords.h"
 #include "lists/exts.h"
 #include "lists/patterns.h"
 #include "platform/textfile.h"
@@ -188,6 +189,22 @@ TEST_F(spreading, longlinesinreaderpieces) {
   same({list("LONG.TXT", edges + "\nscan87.zip " + longrest + "\r\nhack.zip after\r\n" +
                              std::string(300, 'w') + ".zip\r\ntrojan.zip end")},
        {13, 1000, 70000});
+}
+
+TEST_F(spreading, longfirstwords) {
+  // First words that run past pieces of 8 bytes, with backslashes, dots,
+  // NUL bytes and extensions left out: their names are read back from the
+  // filelist where a worker found them, once the caller has them.
+  textsizes(64, 8);
+  std::mt19937 r(17);
+  std::vector<listfile> files;
+  for (int n = 0; n < 3; ++n) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += firstword(r) + (i % 3 ? " rest\r\n" : "\r\n");
+    files.push_back(list("W" + std::to_string(n) + ".TXT", text));
+  }
+  same(files, {97, 5000});
+  EXPECT_GT(spread(files, {3, true}, 2, 97).c.longnames, 20);
 }
 
 TEST_F(spreading, randomfilelists) {
