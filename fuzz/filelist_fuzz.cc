@@ -6,10 +6,12 @@
 // terminal (file bytes shown visibly). With a sound
 // patterns file and no key ever pending, every scan must come to its end,
 // and the report made for a terminal must hold no byte that a terminal
-// would act on. Then the scan by blocks and the plain loop, a line at a
-// time, must hand a sink the same events, hits and remainders whole; and
-// so must the scan over three worker threads, the filelist cut into parts
-// of 1 to 61 bytes (the input's size decides how small).
+// would act on. Then the scan by blocks, the plain loop, a line at a
+// time, and the scan with a reader of pieces of a few bytes, where first
+// words run past the piece and their names are read back, must hand a sink
+// the same events, hits and remainders whole; and so must the scan over
+// three worker threads, the filelist cut into parts of 1 to 61 bytes (the
+// input's size decides how small).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "lists/patterns.h"
 #include "platform/fault.h"
 #include "platform/output.h"
+#include "platform/textfile.h"
 #include "scan/reporthit.h"
 #include "scan/scanlist.h"
 #include "scan/spread.h"
@@ -95,28 +98,38 @@ class recorder final : public scansink {
   std::vector<std::string> said;
 };
 
-// The scan by blocks against the line at a time.
+// The scan by blocks against the line at a time, and against itself with
+// a reader of pieces of a few bytes, where first words run past the piece
+// and their names are decided and shown as they are read back.
 void scanbothways() {
   scanconf conf{3, true};
-  recorder bulk, plain;
-  fault fb, fp;
+  recorder bulk, plain, pieces;
+  fault fb, fp, fs;
   bool okb = scanlist(input->path.c_str(), conf, bulk, fb);
   bool okp = scanlistplain(input->path.c_str(), conf, plain, fp);
   if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
+  textsizes(16, 5);
+  bool oks = scanlist(input->path.c_str(), conf, pieces, fs);
+  textsizes(0, 0);
+  if (okb != oks || fb.code != fs.code || bulk.said != pieces.said) __builtin_trap();
 }
 
-// The scan over threads against the scan by one thread.
+// The scan over threads against the scan by one thread; for inputs of an
+// odd size, with the workers' readers in pieces of a few bytes, so that
+// names read back are carried from them too.
 void scanspread(std::size_t size) {
   scanconf conf{3, true};
   recorder alone, spread;
   fault fa, fs;
   bool oka = scanlist(input->path.c_str(), conf, alone, fa);
   bool oks;
+  if (size % 2) textsizes(16, 5);
   {
     std::vector<listfile> files = {{input->path, "", static_cast<std::int64_t>(size)}};
     spreadscan s(files, -1, conf, 3, static_cast<std::int64_t>(size % 61 + 1));
     oks = s.next(spread, fs);
   }
+  textsizes(0, 0);
   if (oka != oks || fa.code != fs.code || alone.said != spread.said) __builtin_trap();
 }
 

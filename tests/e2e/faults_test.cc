@@ -1,7 +1,8 @@
 // Faults from the world outside, through the built binary: a filelist that
-// cannot be opened, a binary file, a huge file and lines of some hundred
-// megabytes as filelists, NUL and Ctrl-Z bytes inside lines, odd entries in
-// the lists directory, and a pause with no keyboard behind it.
+// cannot be opened, a binary file, a huge file, lines and first words of
+// some hundred megabytes as filelists, NUL and Ctrl-Z bytes inside lines,
+// odd entries in the lists directory, and a pause with no keyboard behind
+// it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,9 +93,10 @@ struct sizedruns {
 };
 
 template <typename writer>
-sizedruns runsized(writer&& write) {
+sizedruns runsized(writer&& write, const std::vector<std::string>& args = {}) {
   tempdir d;
   d.put("TRELX.DAT", patterns);
+  d.put("EXT.DAT", "EXE\r\n");
   fs::create_directory(d.path + "/small");
   fs::create_directory(d.path + "/huge");
   write(d.path + "/small/LIST.TXT", 1);
@@ -102,12 +104,17 @@ sizedruns runsized(writer&& write) {
   sizedruns runs;
   // A child's peak counts what this process holds when it forks, so the
   // huge report of one run is let go of before the next.
-  std::string spread = runpeak(TRELLOX_BINARY, {"-Dhuge"}, d.path, runs.spreadkb).out;
+  auto with = [&](std::vector<std::string> v) {
+    v.insert(v.end(), args.begin(), args.end());
+    return v;
+  };
+  std::string spread = runpeak(TRELLOX_BINARY, with({"-Dhuge"}), d.path, runs.spreadkb).out;
   runs.spreadout = std::hash<std::string>{}(spread);
   std::string().swap(spread);
   runs.small =
-      runpeak(taskset, {"-c", cpulist(1), TRELLOX_BINARY, "-Dsmall"}, d.path, runs.smallkb);
-  runs.huge = runpeak(taskset, {"-c", cpulist(1), TRELLOX_BINARY, "-Dhuge"}, d.path, runs.hugekb);
+      runpeak(taskset, with({"-c", cpulist(1), TRELLOX_BINARY, "-Dsmall"}), d.path, runs.smallkb);
+  runs.huge =
+      runpeak(taskset, with({"-c", cpulist(1), TRELLOX_BINARY, "-Dhuge"}), d.path, runs.hugekb);
   return runs;
 }
 
@@ -120,6 +127,25 @@ void bounded(const sizedruns& runs) {
   EXPECT_LE(runs.spreadkb, runs.smallkb + 4096 + 2048 * cpusnow()) << "peak resident memory in KiB";
   if (cpusnow() <= 15) {
     EXPECT_LT(runs.spreadkb, 64 << 10);
+  }
+}
+
+// Checks the two runs of runs on one CPU: exit status 0, nothing on
+// standard error, and what check says of the report, given the folder as
+// the report names it and the bytes of each long run its filelist holds.
+template <typename checker>
+void eachrun(const sizedruns& runs, checker&& check) {
+  struct row {
+    const char* name;
+    const runresult& res;
+    const char* dir;
+    int mb;
+  } rows[] = {{"small", runs.small, "SMALL", 1}, {"huge", runs.huge, "HUGE", 300}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.res.status, 0);
+    EXPECT_EQ(r.res.err, "");
+    check(r.res.out, std::string(r.dir), static_cast<std::size_t>(r.mb) << 20);
   }
 }
 
@@ -185,32 +211,88 @@ TEST(faults, longlines) {
   // some hundred megabytes cost no more memory than lines of one, and the
   // remainder of such a line still goes out whole.
   sizedruns runs = runsized(writelonglines);
-
-  struct row {
-    const char* name;
-    const runresult& res;
-    const char* dir;
-    int mb;
-  } rows[] = {{"small", runs.small, "SMALL", 1}, {"huge", runs.huge, "HUGE", 300}};
-  for (auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.res.status, 0);
-    EXPECT_EQ(r.res.err, "");
+  eachrun(runs, [](const std::string& out, const std::string& dir, std::size_t run) {
     // The remainder of line 3 is the run of 'A', then " end of it".
     std::string third = warning("SCAN87.ZIP", 3, "", "");
     third.pop_back();  // its first line only
-    std::string head = bannerout() + dos(heading(std::string(r.dir) + "\\LIST.TXT") +
+    std::string head = bannerout() + dos(heading(dir + "\\LIST.TXT") +
                                          warning("SCAN87.ZIP", 2, "after the NULs\n") + third);
     std::string tail =
         dos(" end of it\n" + patline + "\n" + warning("SCAN87.ARJ", 4, "4 last\n") + summary(3)) +
         endout();
-    std::size_t run = static_cast<std::size_t>(r.mb) << 20;
-    const std::string& out = r.res.out;
     ASSERT_EQ(out.size(), head.size() + run + tail.size());
     EXPECT_EQ(out.substr(0, head.size()), head);
     EXPECT_EQ(out.find_first_not_of('A', head.size()), head.size() + run);
     EXPECT_EQ(out.substr(head.size() + run), tail);
+  });
+  bounded(runs);
+}
+
+// A filelist whose first words run on for mb megabytes: a name that warns,
+// printed whole; a name left out for its extension, its verbose line
+// printing it whole as written; a directory part before a short name; a
+// name that a NUL byte ends, the word going on past it; then a short line.
+void writelongwords(const std::string& path, int mb) {
+  const std::string as(1 << 20, 'a');
+  const std::string bs(1 << 20, 'b');
+  const std::string dirs = std::string((1 << 20) - 1, 'd') + "\\";
+  const std::string nuls(1 << 20, '\0');
+  std::ofstream f(path, std::ios::binary);
+  f << "scan87";
+  for (int i = 0; i < mb; ++i) f << as;
+  f << ".zip 1 the first\r\n";
+  for (int i = 0; i < mb; ++i) f << bs;
+  f << ".EXE 2 left out\r\n";
+  for (int i = 0; i < mb; ++i) f << dirs;
+  f << "SCAN87.ARJ 3 dirs\r\nSCAN87.LZH" << '\0';
+  for (int i = 0; i < mb; ++i) f << nuls;
+  f << " 4 after the NUL\r\nSCAN87.ZIP 5 last\r\n";
+}
+
+// Whether text is made of parts in order: each either a text that stands
+// there as it is or a run of n copies of one byte.
+struct part {
+  std::string text;
+  char c = 0;
+  std::size_t n = 0;
+};
+bool madeof(const std::string& text, const std::vector<part>& parts) {
+  std::size_t at = 0;
+  for (const part& p : parts) {
+    if (p.n == 0) {
+      if (text.compare(at, p.text.size(), p.text) != 0) return false;
+      at += p.text.size();
+    } else {
+      if (text.size() < at + p.n || text.find_first_not_of(p.c, at) < at + p.n) return false;
+      at += p.n;
+    }
   }
+  return at == text.size();
+}
+
+TEST(faults, longfirstwords) {
+  // A first word is never held whole: first words of some hundred
+  // megabytes cost no more memory than words of one, and a name that long
+  // still goes out whole, read back from the filelist, in its warning and
+  // in the verbose line of a name left out for its extension.
+  sizedruns runs = runsized(writelongwords, {"-V", "-EEXT.DAT"});
+  eachrun(runs, [](const std::string& out, const std::string& dir, std::size_t run) {
+    std::string verbose =
+        "Files using following extensions will be ignored :\nEXE \n\n"
+        "Patterns (in file TRELX.DAT) :\n*SCAN87*.*\n\nLevel : 2\n\n";
+    std::vector<part> want = {
+        {bannerout() + dos(verbose + heading(dir + "\\LIST.TXT") + "   1 SCAN87")},
+        {"", 'A', run},
+        {dos(".ZIP - SCAN87       (line      1) :\n1 the first\n" + patline +
+             "\nNot scanned (extension) : ")},
+        {"", 'b', run},
+        {dos(".EXE\n" + warning("SCAN87.ARJ", 3, "3 dirs\n") +
+             warning("SCAN87.LZH", 4, "4 after the NUL\n") + warning("SCAN87.ZIP", 5, "5 last\n") +
+             summary(4)) +
+         endout()},
+    };
+    EXPECT_TRUE(madeof(out, want)) << out.substr(0, 600);
+  });
   bounded(runs);
 }
 

@@ -21,6 +21,7 @@
 #include "lists/patterns.h"
 #include "platform/output.h"
 #include "scan/scanlist.h"
+#include "scan/sink.h"
 
 namespace {
 
@@ -349,6 +350,105 @@ TEST_F(reporthittest, patternsfilechangedduringtherun) {
       EXPECT_EQ(out, first);
     }
   }
+}
+
+// A filelist written for names too long for the scanner to hold, and the
+// names as the scanner would hand them over: where the file holds them.
+struct longlist {
+  std::string path;
+  textfile* tf = nullptr;
+  explicit longlist(const std::string& p, const std::string& bytes) : path(p) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    tf = opentext(path.c_str());
+  }
+  ~longlist() {
+    closetext(tf);
+    std::remove(path.c_str());
+  }
+  // The name of len bytes of text from the skip-th byte of text on, and
+  // the checksum of name as the scan read it.
+  longname at(std::uint64_t skip, std::uint64_t len, const std::string& name) const {
+    std::uint64_t sum = namebasis;
+    for (char c : name) sum = namesum(sum, static_cast<unsigned char>(c));
+    return {tf, {0, skip, len}, sum, path};
+  }
+};
+
+TEST_F(reporthittest, longnamesreadbackfromthefilelist) {
+  // A name too long to be held is read back from its filelist as it is
+  // printed, uppercased, its carriage returns dropped as the reader drops
+  // them, and padded to its field when it is short. One that is no longer
+  // what the scan read, or is no longer there, ends the run before any of
+  // its warning goes out: its filelist cannot be read (code 6).
+  const std::string big(3000, 'b');
+  longlist list(path + ".LST", "x\\scan\r87.zip 1\r\n\\" + big + ".Zip 2\r\n");
+  const std::string diskfix = "DISKFIX,Trojan horse: erases the FAT\r\n\r\n";
+  struct row {
+    const char* name;
+    longname n;
+    bool ok;
+    std::string expected;
+  } rows[] = {
+      {"short", list.at(2, 10, "scan87.zip"), true,
+       "   1 SCAN87.ZIP   - DISKFIX      (line      4) :\r\nrest\r\n" + diskfix},
+      {"long", list.at(16, 3004, big + ".Zip"), true,
+       "   1 " + std::string(3000, 'B') + ".ZIP - DISKFIX      (line      4) :\r\nrest\r\n" +
+           diskfix},
+      {"changed", list.at(2, 10, "scan88.zip"), false, ""},
+      {"shorter now", list.at(16, 4000, big + ".Zip 2\n" + std::string(993, 'b')), false, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    bool ok = !r.ok;
+    fault f;
+    linehit h{0, 1, 4, "", "rest\n", nullptr};
+    h.longn = &r.n;
+    std::string out = report(h, ok, f);
+    EXPECT_EQ(ok, r.ok);
+    EXPECT_EQ(out, r.expected);
+    if (!r.ok) {
+      EXPECT_EQ(f.code, 6);
+      EXPECT_EQ(f.text, "Can't read " + list.path);
+    }
+    // A name left out for its extension is read back as written.
+    reportsink sink;
+    f = fault{};
+    out = printed([&] { ok = sink.excluded({}, &r.n, f); });
+    EXPECT_EQ(ok, r.ok);
+    if (r.ok) {
+      std::string written;
+      readname(r.n, false, [&](const char* d, std::size_t n) { written.append(d, n); });
+      EXPECT_EQ(out, "Not scanned (extension) : " + written + "\r\n");
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(f.code, 6);
+    }
+  }
+}
+
+TEST_F(reporthittest, longnamethatcannotbeshownitsline) {
+  // The pattern's line cannot be read back: the message names the name,
+  // which is read back from its filelist when the message is written, even
+  // once the filelist's stream is closed.
+  load("DISKFIX,x\r\n" + std::string(600 * 1024, ';') + "\r\n");
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  const std::string big(5000, 'd');
+  fault f;
+  {
+    longlist list(path + ".LST", "  " + big + ".zip 1\r\n");
+    longname n = list.at(2, 5004, big + ".zip");
+    bool ok = true;
+    linehit h{0, 1, 2, "", "rest\n", nullptr};
+    h.longn = &n;
+    report(h, ok, f);
+    EXPECT_FALSE(ok);
+  }
+  EXPECT_EQ(f.code, 11);
+  EXPECT_EQ(f.text, "Can't read ");
+  ASSERT_TRUE(f.more);
+  std::string named;
+  EXPECT_TRUE(f.more->pieces([&](const char* d, std::size_t n) { named.append(d, n); }));
+  EXPECT_EQ(named, std::string(5000, 'D') + ".ZIP");
 }
 
 TEST_F(reporthittest, sinkprintsheadingsandnamesleftout) {
