@@ -6,12 +6,13 @@
 // terminal (file bytes shown visibly). With a sound
 // patterns file and no key ever pending, every scan must come to its end,
 // and the report made for a terminal must hold no byte that a terminal
-// would act on. Then the scan by blocks, the plain loop, a line at a
-// time, and the scan with a reader of pieces of a few bytes, where first
-// words run past the piece and their names are read back, must hand a sink
-// the same events, hits and remainders whole; and so must the scan over
-// three worker threads, the filelist cut into parts of 1 to 61 bytes (the
-// input's size decides how small).
+// would act on. Then the scan by blocks (the line feeds found each way
+// the build has), the plain loop, a line at a time, and the scan with a
+// reader of pieces of a few bytes, where first words run past the piece
+// and their names are read back, must hand a sink the same events, hits
+// and remainders whole; and so must the scan over three worker threads,
+// the filelist cut into parts of 1 to 61 bytes (the input's size decides
+// how small).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "fuzzenv.h"
 #include "lists/exts.h"
 #include "lists/patterns.h"
+#include "platform/bytescan.h"
 #include "platform/fault.h"
 #include "platform/output.h"
 #include "platform/textfile.h"
@@ -98,14 +100,19 @@ class recorder final : public scansink {
   std::vector<std::string> said;
 };
 
-// The scan by blocks against the line at a time, and against itself with
-// a reader of pieces of a few bytes, where first words run past the piece
-// and their names are decided and shown as they are read back.
-void scanbothways() {
+// The scan by blocks against the line at a time, the line feeds found by
+// the plain loop, by SSE2 or by AVX2 (the input's size decides which); and
+// against itself with a reader of pieces of a few bytes, where first words
+// run past the piece and their names are decided and shown as they are
+// read back.
+void scanbothways(std::size_t size) {
   scanconf conf{3, true};
   recorder bulk, plain, pieces;
   fault fb, fp, fs;
+  const vectors ways[] = {vectors::plain, vectors::sse2, vectors::avx2};
+  usevectors(ways[size % 3]);
   bool okb = scanlist(input->path.c_str(), conf, bulk, fb);
+  usevectors(vectors::widest);
   bool okp = scanlistplain(input->path.c_str(), conf, plain, fp);
   if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
   textsizes(16, 5);
@@ -160,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan(false);
   scanforterminal();
   outinit(false);
-  scanbothways();
+  scanbothways(size);
   scanspread(size);
   return 0;
 }

@@ -1,9 +1,12 @@
 // Classes of bytes found many at a time: line ends in 64 bytes, the marks
-// that a filelist line's first word needs in 16. Where the machine has
-// SSE2 each is a few vector instructions; elsewhere a plain loop gives the
-// same bits.
+// that a filelist line's first word needs in 16, the line feeds of a whole
+// stretch of a block. Where the machine has SSE2 each is a few vector
+// instructions (the line feeds of a stretch with AVX2 where the processor
+// has it, chosen when the program starts); elsewhere a plain loop gives
+// the same bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // TRELLOX_NO_SIMD builds the plain loops that machines without SSE2 use,
@@ -37,9 +40,21 @@ inline std::uint64_t endmarks(const char* p) {
   return bits;
 }
 
+/// The line feeds of the 64 * n bytes at p: bit i of bits[w] for
+/// p[64 * w + i]. With AVX2 11 instructions for 64 bytes, about 14 for a
+/// line of a generated filelist (78 bytes); with SSE2 about twice that.
+void linefeeds(const char* p, std::size_t n, std::uint64_t* bits);
+
+/// The ways linefeeds can go, for the tests to hold each to the plain loop;
+/// widest is the one the program takes, the widest the processor has.
+enum class vectors { plain, sse2, avx2, widest };
+
+/// From now on linefeeds goes the given way; false, changing nothing, when
+/// the machine or the build has no such way.
+bool usevectors(vectors way);
+
 /// The marks of 16 bytes, bit i for byte i.
 struct wordbits {
-  unsigned stop;   // a byte from NUL to blank: the space characters among them
   unsigned plain;  // a letter, a digit, ".", "-" or "_"
   unsigned dot;    // "."
   unsigned sound;  // a letter or "."
@@ -48,10 +63,11 @@ struct wordbits {
 namespace bytescan {
 
 #ifdef TRELLOX_SSE2
-// The bytes from lo to hi, both below 0x80.
-inline __m128i within(__m128i x, char lo, char hi) {
-  return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                       _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(hi + 1))));
+// The bytes from lo to hi, as unsigned bytes: moved to the bottom of the
+// signed range, one compare finds them.
+inline __m128i within(__m128i x, unsigned char lo, unsigned char hi) {
+  __m128i moved = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + hi - lo + 1)));
 }
 
 inline unsigned bitsof(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
@@ -74,17 +90,14 @@ inline wordbits wordmarks(const char* p) {
   __m128i dashdigit = _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), within(x, '-', '9'));
   __m128i plain =
       _mm_or_si128(_mm_or_si128(letter, dashdigit), _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
-  __m128i stop = _mm_and_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(' ' + 1)),
-                               _mm_cmpgt_epi8(x, _mm_set1_epi8(-1)));
-  w = {bitsof(stop), bitsof(plain), bitsof(dot), bitsof(sound)};
+  w = {bitsof(plain), bitsof(dot), bitsof(sound)};
 #else
-  w = {0, 0, 0, 0};
+  w = {0, 0, 0};
   for (int k = 0; k < 16; ++k) {
     unsigned char c = static_cast<unsigned char>(p[k]);
     unsigned bit = 1u << k;
     bool letter = bytescan::isletter(c);
     bool digit = c >= '0' && c <= '9';
-    if (c <= ' ') w.stop |= bit;
     if (letter || digit || c == '.' || c == '-' || c == '_') w.plain |= bit;
     if (c == '.') w.dot |= bit;
     if (letter || c == '.') w.sound |= bit;

@@ -138,7 +138,7 @@ class filetail final : public linetail {
 [[gnu::always_inline]] inline bool scanword(char* line, std::size_t n, std::size_t start,
                                             const firstword& w, bool upcased, std::int64_t lineno,
                                             const scanconf& conf, scansink& sink, fault& f,
-                                            linetail* tail, bool wide = false) {
+                                            linetail* tail) {
   const char* rest = line + n;
   std::size_t restn = 0;
   if (w.end < n) {
@@ -166,7 +166,7 @@ class filetail final : public linetail {
   // The name code (the Soundex code of the name, followed by ".") is made
   // by the engine. A dot of the directory part is no dot of the name.
   std::ptrdiff_t namedot = w.lastdot > w.lastslash ? w.lastdot - (w.lastslash + 1) : -1;
-  hit h = decidename(name, namelen, namedot, w.sound, conf.level, wide);
+  hit h = decidename(name, namelen, namedot, w.sound, conf.level);
   if (h.index < 0) return true;
   return sink.take({h.index, h.test, lineno, {name, namelen}, {rest, restn}, tail, w.sound}, f);
 }
@@ -187,49 +187,126 @@ class filetail final : public linetail {
   return scanword(line, n, start, w, upcased, lineno, conf, sink, f, tail);
 }
 
-// scanline for a line of n bytes that ends in a line feed, in a block whose
-// bytes can be read 17 past the line's start, and written up to end: a
-// first word of letters, digits, ".", "-" and "_" that ends within 16 bytes
-// is found among the marks of those 16 bytes at once; any other line goes
-// to scanline.
-[[gnu::always_inline]] inline bool scanfast(char* line, std::size_t n, const char* end,
+// The line at data of n bytes once its carriage returns are dropped, in
+// spare, zero-terminated, with 16 bytes that can be read after it.
+std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
+  spare.assign(n + 16, '\0');
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (data[i] != '\r') spare[k++] = data[i];
+  return k;
+}
+
+// The line at line, its line feed at line[lf], as the byte walk takes it:
+// a carriage return just before the line feed becomes the line's end, a
+// line with other carriage returns is closed up in spare. Returns false
+// with f set when the run must end.
+[[gnu::noinline]] bool scanraw(char* line, std::size_t lf, std::int64_t lineno,
+                               const scanconf& conf, scansink& sink, fault& f, std::string& spare) {
+  const void* cr = std::memchr(line, '\r', lf);
+  if (cr == nullptr) return scanline(line, lf + 1, lineno, conf, sink, f, nullptr);
+  std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - line);
+  if (at + 1 == lf) {
+    // The line feed moves onto the carriage return, a zero byte onto the
+    // line feed.
+    line[at] = '\n';
+    line[lf] = '\0';
+    return scanline(line, lf, lineno, conf, sink, f, nullptr);
+  }
+  std::size_t n = closedup(line, lf + 1, spare);
+  return scanline(spare.data(), n, lineno, conf, sink, f, nullptr);
+}
+
+// The hit of the name found in a line whose line feed stands at line[lf],
+// the first word ending at line[wordend] (crend: at a carriage return just
+// before the line feed): the remainder runs from after the word to the
+// line feed, a carriage return before it dropped as the byte walk drops
+// it, and one with other carriage returns is closed up in spare. Only a
+// hit needs the remainder, so lines without one never look at it.
+[[gnu::noinline]] bool takefast(const hit& h, char* line, std::size_t lf, std::size_t wordend,
+                                bool crend, std::string_view name, bool sound, std::int64_t lineno,
+                                scansink& sink, fault& f, std::string& spare) {
+  if (!crend && lf - 1 > wordend && line[lf - 1] == '\r') {
+    // The line feed moves onto the carriage return.
+    line[lf - 1] = '\n';
+    crend = true;
+  }
+  std::size_t n = crend ? lf : lf + 1;
+  const char* rest = line + n;
+  std::size_t restn = 0;
+  if (wordend + 1 < n) {
+    rest = line + wordend + 1;
+    restn = n - wordend - 1;
+    if (std::memchr(rest, '\r', restn) != nullptr) {
+      restn = closedup(rest, restn, spare);
+      rest = spare.data();
+    }
+  }
+  return sink.take({h.index, h.test, lineno, name, {rest, restn}, nullptr, sound}, f);
+}
+
+// The scan of a line of a block, its line feed at line[lf] (lf at least
+// 1), with 17 bytes that can be read from its start and 16 that can be
+// written up to end: a first word of letters, digits, ".", "-" and "_" that
+// ends at a space character within 16 bytes is found among the marks of
+// those 16 bytes at once, a carriage return being that space character
+// only just before the line feed. Any other line goes to scanraw, and
+// from there to the byte walk. Carriage returns after the word matter
+// only to the remainder of a hit. With the line feeds, about 130
+// instructions a line of a generated filelist (level 1, a table of one
+// pattern), the decision left out.
+[[gnu::always_inline]] inline bool scanfast(char* line, std::size_t lf, const char* end,
                                             std::int64_t lineno, bool upcase, const scanconf& conf,
-                                            scansink& sink, fault& f) {
-  std::size_t start = wordstart(line, n);
+                                            scansink& sink, fault& f, std::string& spare) {
+  unsigned char first = static_cast<unsigned char>(line[0]);
+  std::size_t start = words.kind[first] == spacechar || first == '\x7f' ? 1 : 0;
   char* word = line + start;
+  unsigned char lead = static_cast<unsigned char>(word[0]);
+  // A carriage return there is dropped and brings the word after it
+  // forward; one alone is an empty line.
+  if (first == '\r' || lead == '\r') {
+    if (lf == 1) return true;
+    return scanraw(line, lf, lineno, conf, sink, f, spare);
+  }
   // A line led by two space characters, as a description goes on below its
-  // entry, has an empty first word; a carriage return would be dropped
-  // and bring the word after it forward.
-  if (start == 1 && (words.kind[static_cast<unsigned char>(word[0])] & spacechar) &&
-      word[0] != '\r')
-    return true;
+  // entry, has an empty first word.
+  if (start == 1 && (words.kind[lead] & spacechar)) return true;
   wordbits m = wordmarks(word);
-  int k = std::countr_zero(m.stop | 0x10000u);
-  unsigned before = (1u << k) - 1;
-  // The word must end at a space character within the 16 bytes; a NUL
+  int k = std::countr_zero(~m.plain | 0x10000u);
+  unsigned char stop = static_cast<unsigned char>(word[k]);
+  std::size_t wordend = start + static_cast<std::size_t>(k);
+  // The word must end at a space character within the 16 bytes: a NUL
   // byte, a control character or any byte but a letter, a digit, ".", "-"
-  // and "_" needs the walk.
-  if (k == 16 || (words.kind[static_cast<unsigned char>(word[k])] & spacechar) == 0 ||
-      (~m.plain & before) != 0)
-    return scanline(line, n, lineno, conf, sink, f, nullptr);
+  // and "_" needs the walk, and so does a carriage return inside the line.
+  if (k == 16 || (words.kind[stop] & spacechar) == 0 || (stop == '\r' && wordend + 1 != lf))
+    return scanraw(line, lf, lineno, conf, sink, f, spare);
+  unsigned before = (1u << k) - 1;
   unsigned dots = m.dot & before;
   if (dots == 0) return true;
-  firstword w;
-  w.end = start + static_cast<std::size_t>(k);
-  w.len = static_cast<std::size_t>(k);
-  w.lastdot = 31 - std::countl_zero(dots);
-  w.lastslash = -1;
-  w.lastbad = -1;
-  w.sound = (~m.sound & before) == 0;
+  std::ptrdiff_t lastdot = 31 - std::countl_zero(dots);
+  bool sound = (~m.sound & before) == 0;
+  std::size_t len = static_cast<std::size_t>(k);
+  if (!upcase) {
+    // Looked up as written: a lowercase extension never finds an entry. So
+    // the name is uppercased only after the look-up, and the message shows
+    // it as the filelist writes it.
+    std::size_t extat = static_cast<std::size_t>(lastdot + 1);
+    if (extfind(word + extat, len - extat)) {
+      word[k] = '\0';
+      return !conf.verbose || sink.excluded({word, len}, nullptr, f);
+    }
+  }
   // The word ends at its stop; one store writes it, uppercased, and the
   // zero byte after it where 16 bytes may be written.
   if (word + 16 <= end) {
-    cutword(word, k, upcase);
+    cutword(word, k, true);
   } else {
-    if (upcase) upcasename(word, w.len);
+    upcasename(word, len);
     word[k] = '\0';
   }
-  return scanword(line, n, start, w, upcase, lineno, conf, sink, f, nullptr, true);
+  hit h = decidename(word, len, lastdot, sound, conf.level, true);
+  if (h.index < 0) return true;
+  return takefast(h, line, lf, wordend, stop == '\r', {word, len}, sound, lineno, sink, f, spare);
 }
 
 // The first word of a line that runs past the line's first piece, walked
@@ -399,16 +476,6 @@ bool scanhead(textfile* tf, std::int64_t linepos, const char* path, head got, ch
   return ok;
 }
 
-// The line at data of n bytes once its carriage returns are dropped, in
-// spare, zero-terminated, with 16 bytes that can be read after it.
-std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
-  spare.assign(n + 16, '\0');
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (data[i] != '\r') spare[k++] = data[i];
-  return k;
-}
-
 // The whole filelist, by blocks of lines or, in the plain loop, a line at
 // a time.
 bool scanfile(const char* path, int dir, const char* name, const scanconf& conf, scansink& sink,
@@ -491,70 +558,38 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
                scansink& sink, fault& f) {
   const bool upcase = extcount == 0;
   const char* blockend = data + len;
-  std::int64_t number = lineno;
   std::string spare;
-  // marks has a bit for each line feed and carriage return in data[at, at +
-  // 64) that stands at or past pos; the windows lie 64 bytes apart from
-  // data on.
-  auto window = [&](std::size_t at) {
-    std::uint64_t m = endmarks(data + at);
-    return len - at < 64 ? m & ((std::uint64_t{1} << (len - at)) - 1) : m;
-  };
-  std::size_t pos = 0;
-  std::size_t at = 0;
-  std::uint64_t marks = len > 0 ? window(0) : 0;
-  bool ok = true;
-  while (ok) {
-    while (marks == 0) {
-      at = std::max(at + 64, pos & ~std::size_t{63});
-      if (at >= len) break;
-      marks = window(at);
-      if (pos > at) marks &= ~((std::uint64_t{1} << (pos - at)) - 1);
+  // The line feeds of a stretch of 4 KiB at a time, found in one pass;
+  // each window of 64 bytes has a word of bits, the windows lie 64 bytes
+  // apart from data on.
+  constexpr std::size_t stretch = 64;
+  std::uint64_t feeds[stretch];
+  char* line = data;  // where the next line starts
+  for (std::size_t from = 0; from < len; from += 64 * stretch) {
+    std::size_t n = std::min(stretch, (len - from + 63) / 64);
+    linefeeds(data + from, n, feeds);
+    std::size_t tail = (len - from) % 64;
+    if (len - from < 64 * stretch && tail != 0) feeds[n - 1] &= (std::uint64_t{1} << tail) - 1;
+    for (std::size_t w = 0; w < n; ++w) {
+      char* window = data + from + 64 * w;
+      for (std::uint64_t marks = feeds[w]; marks != 0; marks &= marks - 1) {
+        char* lf = window + std::countr_zero(marks);
+        ++lineno;
+        // An empty line holds no name; its first word would start past it.
+        if (lf > line && !scanfast(line, static_cast<std::size_t>(lf - line), blockend, lineno,
+                                   upcase, conf, sink, f, spare))
+          return false;
+        line = lf + 1;
+      }
     }
-    if (marks == 0) break;
-    std::size_t mark = at + static_cast<std::size_t>(std::countr_zero(marks));
-    std::size_t end;  // past the line's last raw byte
-    if (data[mark] == '\n') {
-      end = mark + 1;
-      // An empty line holds no name; its first word would start past it.
-      if (mark > pos)
-        ok = scanfast(data + pos, end - pos, blockend, number + 1, upcase, conf, sink, f);
-    } else if (mark + 1 < len && data[mark + 1] == '\n') {
-      // The line feed moves onto the carriage return, a zero byte onto the
-      // line feed.
-      end = mark + 2;
-      data[mark] = '\n';
-      data[mark + 1] = '\0';
-      ok = scanfast(data + pos, mark + 1 - pos, blockend, number + 1, upcase, conf, sink, f);
-    } else {
-      // A carriage return elsewhere: the line is closed up in a copy.
-      const void* nl = std::memchr(data + mark, '\n', len - mark);
-      end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1 : len;
-      std::size_t n = closedup(data + pos, end - pos, spare);
-      // A last line of carriage returns alone is no line.
-      if (n == 0) break;
-      ok = scanline(spare.data(), n, number + 1, conf, sink, f, nullptr);
-    }
-    ++number;
-    // The marks of the line just scanned are dropped: its line feed, or its
-    // carriage return and line feed, or all up to a line feed found apart.
-    if (end == mark + 1) {
-      marks &= marks - 1;
-    } else if (end == mark + 2 && end - at < 64) {
-      marks &= marks - 1;
-      marks &= marks - 1;
-    } else {
-      marks = end - at >= 64 ? 0 : marks & ~((std::uint64_t{1} << (end - at)) - 1);
-    }
-    pos = end;
   }
-  // The last line of a filelist may end without a line feed.
-  if (ok && pos < len) {
-    std::size_t n = closedup(data + pos, len - pos, spare);
-    if (n > 0) ok = scanline(spare.data(), n, ++number, conf, sink, f, nullptr);
+  // The last line of a filelist may end without a line feed; one of
+  // carriage returns alone is no line.
+  if (line < blockend) {
+    std::size_t n = closedup(line, static_cast<std::size_t>(blockend - line), spare);
+    if (n > 0) return scanline(spare.data(), n, ++lineno, conf, sink, f, nullptr);
   }
-  lineno = number;
-  return ok;
+  return true;
 }
 
 bool scanlist(const char* path, const scanconf& conf, scansink& sink, fault& f,

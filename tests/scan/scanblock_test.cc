@@ -17,6 +17,7 @@
 
 #include "lists/exts.h"
 #include "lists/patterns.h"
+#include "platform/bytescan.h"
 #include "platform/textfile.h"
 #include "scan/scanlist.h"
 
@@ -142,16 +143,24 @@ class scanblocktest : public testing::Test {
     made.push_back(p);
     return p;
   }
-  // The events of both scans of path, which must agree.
+  // The events of both scans of path, which must agree, the scan by blocks
+  // finding its line feeds each way the build and the processor have.
   std::vector<std::string> agree(const std::string& path, const scanconf& conf) {
-    recorder bulk, plain;
-    fault fb, fp;
-    bool okb = scanlist(path.c_str(), conf, bulk, fb);
+    recorder plain;
+    fault fp;
     bool okp = scanlistplain(path.c_str(), conf, plain, fp);
-    EXPECT_EQ(okb, okp);
-    EXPECT_EQ(fb.code, fp.code);
-    EXPECT_EQ(bulk.said, plain.said);
-    return bulk.said;
+    for (vectors way : {vectors::plain, vectors::sse2, vectors::avx2}) {
+      if (!usevectors(way)) continue;
+      SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(way));
+      recorder bulk;
+      fault fb;
+      bool okb = scanlist(path.c_str(), conf, bulk, fb);
+      EXPECT_EQ(okb, okp);
+      EXPECT_EQ(fb.code, fp.code);
+      EXPECT_EQ(bulk.said, plain.said);
+    }
+    usevectors(vectors::widest);
+    return plain.said;
   }
   std::string dir;
   std::vector<std::string> made;
@@ -169,6 +178,21 @@ TEST_F(scanblocktest, dostextrules) {
       {"carriage returns before the line feed",
        "scan87.zip x\r\r\n",
        {"hit 1 0 SCAN87.ZIP 1 [x\n]"}},
+      {"carriage returns inside the remainder",
+       "scan87.zip a\rb\r\r\n",
+       {"hit 1 0 SCAN87.ZIP 1 [ab\n]"}},
+      {"carriage return right after the word",
+       "scan87.zip\rx y\r\n",
+       {"hit 1 0 SCAN87.ZIPX 1 [y\n]"}},
+      {"the word ends at the line's carriage return",
+       "scan87.zip\r\n",
+       {"hit 1 0 SCAN87.ZIP 1 []"}},
+      {"a blank before the line's carriage return",
+       "scan87.zip \r\n",
+       {"hit 1 0 SCAN87.ZIP 1 [\n]"}},
+      {"carriage return first",
+       "\rscan87.zip x\n \rscan87.zip y\n \r\tscan87.zip z\n",
+       {"hit 1 0 SCAN87.ZIP 1 [x\n]", "hit 1 0 SCAN87.ZIP 2 [y\n]"}},
       {"last line without line feed", "a\r\nscan87.zip x", {"hit 1 0 SCAN87.ZIP 2 [x]"}},
       {"last line with a lone carriage return", "a\nscan87.zip\r", {"hit 1 0 SCAN87.ZIP 2 []"}},
       {"a last piece of carriage returns is no line",
