@@ -21,19 +21,23 @@ bool readall(const char* path, std::string& data) {
     ::close(fd);
     return false;
   }
+  // Read straight into data, without a copy through a buffer of its own.
   data.clear();
-  data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[64 * 1024];
+  std::size_t held = 0;
+  std::size_t want = static_cast<std::size_t>(st.st_size) + 1;  // the end is seen in one read more
   bool ok = true;
   for (;;) {
-    ssize_t got = ::read(fd, buf, sizeof buf);
+    if (data.size() < held + want) data.resize(held + want);
+    ssize_t got = ::read(fd, data.data() + held, data.size() - held);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;
       break;
     }
-    data.append(buf, static_cast<std::size_t>(got));
+    held += static_cast<std::size_t>(got);
+    want = 64 * 1024;
   }
+  data.resize(held);
   ::close(fd);
   return ok;
 }
