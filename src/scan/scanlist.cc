@@ -30,6 +30,7 @@ enum : unsigned char {
   backslash = 8,
   forbidden = 16,  // no listed name may hold it (the backslash parts the name off)
   nulbyte = 32,
+  skipped = 64,  // a space character or DEL: one of them first on a line is passed over
 };
 constexpr unsigned char marks = dotchar | backslash | forbidden | nulbyte;
 
@@ -39,13 +40,15 @@ struct wordtable {
   constexpr wordtable() {
     for (int c = 0; c < 256; ++c)
       upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    for (const char* p = " \t\n\v\f\r"; *p; ++p) kind[static_cast<unsigned char>(*p)] = spacechar;
+    for (const char* p = " \t\n\v\f\r"; *p; ++p)
+      kind[static_cast<unsigned char>(*p)] = spacechar | skipped;
     for (int c = 'A'; c <= 'Z'; ++c) kind[c] = sounds;
     for (int c = 'a'; c <= 'z'; ++c) kind[c] = sounds;
     kind[static_cast<unsigned char>('.')] = sounds | dotchar;
     kind[static_cast<unsigned char>('\\')] = backslash;
     for (const char* p = "*?+,:/><;|\""; *p; ++p) kind[static_cast<unsigned char>(*p)] = forbidden;
     kind[0] = nulbyte;
+    kind[0x7f] = skipped;
   }
 };
 
@@ -111,8 +114,7 @@ void upcasename(char* name, std::size_t n) {
 // Where the first word of a line of n bytes starts: only one leading space
 // character or DEL is ever skipped.
 std::size_t wordstart(const char* line, std::size_t n) {
-  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] == spacechar || line[0] == '\x7f'))
-    return 1;
+  if (n > 0 && (words.kind[static_cast<unsigned char>(line[0])] & skipped)) return 1;
   return 0;
 }
 
@@ -259,7 +261,7 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
                                             std::int64_t lineno, bool upcase, const scanconf& conf,
                                             scansink& sink, fault& f, std::string& spare) {
   unsigned char first = static_cast<unsigned char>(line[0]);
-  std::size_t start = words.kind[first] == spacechar || first == '\x7f' ? 1 : 0;
+  std::size_t start = (words.kind[first] & skipped) != 0;
   char* word = line + start;
   unsigned char lead = static_cast<unsigned char>(word[0]);
   // A carriage return there is dropped and brings the word after it
@@ -565,6 +567,9 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
   constexpr std::size_t stretch = 64;
   std::uint64_t feeds[stretch];
   char* line = data;  // where the next line starts
+  // Counted here, not through the reference, which the compiler must
+  // read and write back at every line.
+  std::int64_t no = lineno;
   for (std::size_t from = 0; from < len; from += 64 * stretch) {
     std::size_t n = std::min(stretch, (len - from + 63) / 64);
     linefeeds(data + from, n, feeds);
@@ -574,15 +579,18 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
       char* window = data + from + 64 * w;
       for (std::uint64_t marks = feeds[w]; marks != 0; marks &= marks - 1) {
         char* lf = window + std::countr_zero(marks);
-        ++lineno;
+        ++no;
         // An empty line holds no name; its first word would start past it.
-        if (lf > line && !scanfast(line, static_cast<std::size_t>(lf - line), blockend, lineno,
-                                   upcase, conf, sink, f, spare))
+        if (lf > line && !scanfast(line, static_cast<std::size_t>(lf - line), blockend, no, upcase,
+                                   conf, sink, f, spare)) {
+          lineno = no;
           return false;
+        }
         line = lf + 1;
       }
     }
   }
+  lineno = no;
   // The last line of a filelist may end without a line feed; one of
   // carriage returns alone is no line.
   if (line < blockend) {
