@@ -219,6 +219,42 @@ TEST_F(scanblocktest, dostextrules) {
   }
 }
 
+// Every byte of a line that hits, from its word to its line feed, at the
+// edge of a window of 64 bytes and of a stretch of 4 KiB, where the line
+// feeds of one pass end and the next pass begins.
+TEST_F(scanblocktest, linesacrosstheedgesofapass) {
+  struct row {
+    const char* what;
+    std::string line;
+    std::string hit;  // for the line as line 2
+  } rows[] = {
+      {"CR LF", "scan87.zip x\r\n", "hit 1 0 SCAN87.ZIP 2 [x\n]"},
+      {"the word ending at the CR", "scan87.zip\r\n", "hit 1 0 SCAN87.ZIP 2 []"},
+      {"a CR first", "\rscan87.zip x\n", "hit 1 0 SCAN87.ZIP 2 [x\n]"},
+      {"a CR inside the word", "sc\ran87.zip x\r\n", "hit 1 0 SCAN87.ZIP 2 [x\n]"},
+      {"a blank first", " scan87.zip x\r\n", "hit 1 0 SCAN87.ZIP 2 [x\n]"},
+      {"a word of 16 bytes", "abcdefg.scan87.z r\r\n", "hit 1 0 ABCDEFG.SCAN87.Z 2 [r\n]"},
+      {"a word longer than 16 bytes", "abcdefghi.scan87.zip r\n",
+       "hit 1 0 ABCDEFGHI.SCAN87.ZIP 2 [r\n]"},
+      {"the last line, no line feed", "scan87.zip x", "hit 1 0 SCAN87.ZIP 2 [x]"},
+      {"a Ctrl-Z, then data", "scan87.zip x\x1ay\r\n", "hit 1 0 SCAN87.ZIP 2 [x\x1ay\n]"},
+      {"a Ctrl-Z, then padding", std::string("scan87.zip x\r\n\x1a\r\n\0 ", 19),
+       "hit 1 0 SCAN87.ZIP 2 [x\n]"},
+  };
+  for (const row& r : rows) {
+    for (std::size_t edge : {64, 4096, 8192}) {
+      for (std::size_t at = edge - 24; at <= edge + 1; ++at) {
+        SCOPED_TRACE(testing::Message() << r.what << ", line 2 at " << at);
+        // Line 1 has no name: no dot in its first word.
+        std::string list = std::string(at - 1, 'a') + "\n" + r.line;
+        list.replace(1, 1, " ");
+        std::string path = write("LIST.TXT", list);
+        EXPECT_EQ(agree(path, {1, false}), (std::vector<std::string>{"heading " + path, r.hit}));
+      }
+    }
+  }
+}
+
 TEST_F(scanblocktest, agreeswiththeplainloop) {
   rng r(14);
   const std::size_t sizes[] = {1, 2, 3, 5, 8, 15, 16, 17, 63, 64, 65, 70, 200, 4096, 0};
