@@ -98,6 +98,16 @@ void compareown(const std::vector<patrec>& tab, const std::string& name, bool so
   std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
   hit got = decidename(n.get(), name.size(), lastdot, sounds, level);
   if (want.index != got.index || want.test != got.test) __builtin_trap();
+  // Read as the scanner's blocks let it: 16 bytes from the name on, what
+  // follows its end not to count.
+  if (name.size() < 16) {
+    char at[32];
+    std::memcpy(at, "BCDFGHJKLMNPQRS.TVWXZ.BCDFGHJKLM", sizeof at);
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
+    got = decidename(at, name.size(), lastdot, sounds, level, true);
+    if (want.index != got.index || want.test != got.test) __builtin_trap();
+  }
 }
 
 }  // namespace

@@ -145,8 +145,12 @@ int soundname(const engine& e, const textview& v, int best) {
 // The name code is namecode; or, when sounds is set, the Soundex code of
 // the name followed by ".", made by soundname as far as the tree needs it.
 // Forms that no index holds go through the matchers, in table order, and
-// only while they can still beat the best hit found so far.
-hit decideview(const engine& e, const textview& n, const char* namecode, bool sounds, int level) {
+// only while they can still beat the best hit found so far. Inlined into
+// its two callers: as a call of its own it cost about 26 instructions a
+// name more (level 3, 1023 patterns, generated filelists: 327 M against
+// 319 M for 32 MiB).
+[[gnu::always_inline]] inline hit decideview(const engine& e, const textview& n,
+                                             const char* namecode, bool sounds, int level) {
   if (level < 1 || level > 3) return {-1, 0};
   const char* name = reinterpret_cast<const char*>(n.b);
 

@@ -342,10 +342,20 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
     std::ptrdiff_t lastdot = dot == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(dot);
     hit given =
         own ? decidename(name.c_str(), name.size(), lastdot, namecode != nullptr, level) : got;
+    // The scanner's blocks let 16 bytes be read from the name on; what
+    // follows its end there must not count.
+    hit wide = given;
+    if (own && name.size() < 16) {
+      char at[32];
+      std::memcpy(at, "BCDFGHJKLMNPQRS.TVWXZ.BCDFGHJKLM", sizeof at);
+      std::memcpy(at, name.data(), name.size());
+      at[name.size()] = '\0';
+      wide = decidename(at, name.size(), lastdot, namecode != nullptr, level, true);
+    }
     ++t.compared;
     ++t.bytest[want.index < 0 ? 0 : want.test];
     if (want.index != got.index || want.test != got.test || given.index != got.index ||
-        given.test != got.test) {
+        given.test != got.test || wide.index != got.index || wide.test != got.test) {
       std::string dump;
       for (std::size_t i = 0; i < tab.size(); ++i)
         dump.append("\n  ")
@@ -358,7 +368,8 @@ void agree(const std::vector<patrec>& tab, const std::string& name, const char* 
       ADD_FAILURE() << "name '" << name << "' code " << (namecode ? namecode : "none") << " level "
                     << level << ": straight " << want.index << "/" << want.test << ", indexed "
                     << got.index << "/" << got.test << ", given the length " << given.index << "/"
-                    << given.test << "\ntable:" << dump;
+                    << given.test << ", read wide " << wide.index << "/" << wide.test
+                    << "\ntable:" << dump;
       return;
     }
   }

@@ -7,7 +7,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,55 @@ TEST(skelindex, skeletons) {
     EXPECT_EQ(placesof(skel, r.namelen), r.places);
     EXPECT_EQ(wildskel(r.text, skel), r.wildlen);
     EXPECT_EQ(placesof(skel, r.wildlen), r.places);
+  }
+}
+
+// Where 16 bytes can be read from the name on, the first nine are looked
+// at whole; the places must be those of the walk, whatever follows the
+// name's end.
+TEST(skelindex, namesreadwideasbytebybyte) {
+  std::vector<std::string> names = {
+      "",
+      "B",
+      "BCDFGHJ",
+      "BCDFGHJK",
+      "BCDFGHJKL",
+      "BCDFGHJKLMNPQRS",
+      "ZALRUSGR.Z",
+      "ZALRUSG.ZIP",
+      "AEIOUYVBC.D",
+      "AEIOUYVB.CD",
+      "ABABABABAB.",
+      ".BCDFG",
+      "BC.DF.GH",
+      "BCDFGHJK.",
+      "AAAAAAAAB",
+      "AAAAAAAABC",
+      "S?C*A.N",
+      "\x80\xFF\x01"
+      "BCD.E",
+  };
+  std::mt19937 r(14);
+  for (int i = 0; i < 2000; ++i) {
+    std::string n;
+    for (int k = static_cast<int>(r() % 16); k > 0; --k) n += "BCAE.DFIOUYV?*X\x90"[r() % 16];
+    names.push_back(n);
+  }
+  // What follows the end: consonants, dots and vowels.
+  const char junk[] = "BCDFGHJKLMNPQRS.TVWXZ.BCDFGHJKLM";
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    char at[32];
+    std::memcpy(at, junk, sizeof at);
+    std::memcpy(at, n.data(), n.size());
+    at[n.size()] = '\0';
+    textview v = viewof(at);
+    std::uint64_t narrow, wide;
+    int len = nameskel(v, narrow);
+    v.wide = true;
+    EXPECT_EQ(nameskel(v, wide), len);
+    EXPECT_EQ(placesof(wide, len), placesof(narrow, len));
+    EXPECT_EQ(wide, narrow);
   }
 }
 
