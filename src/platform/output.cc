@@ -267,6 +267,14 @@ void outfromdos(const char* text, std::size_t n) {
   endcall();
 }
 
+char* outroom(std::size_t n) {
+  if (device || failed || n > outsize) return nullptr;
+  if (outsize - used < n) flushout();
+  return failed ? nullptr : outbuf + used;
+}
+
+void outtake(const char* end) { used = static_cast<std::size_t>(end - outbuf); }
+
 char* putcrlf(char* p, const char* text, std::size_t n) {
   const char* end = text + n;
   while (text < end) {

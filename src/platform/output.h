@@ -45,6 +45,16 @@ void outfrom(const char* text, std::size_t n);
 /// device they are shown as outfrom shows them, each line end as CR LF.
 void outfromdos(const char* text, std::size_t n);
 
+/// Where text of at most n bytes can be put straight into the buffer of
+/// standard output, to go out as outfromdos would write it once outtake is
+/// given its end; what the buffer holds is written out first when it has
+/// less room. nullptr when standard output is a character device, a write
+/// has failed or n is more than the buffer holds: outfromdos then.
+char* outroom(std::size_t n);
+
+/// Takes the text put at outroom's place, up to end, into the buffer.
+void outtake(const char* end);
+
 /// Copies n bytes of text to p with every line feed as CR LF, the form in
 /// which DOS text goes out; p has room for 2 * n bytes. Returns the end.
 /// Writes nothing to standard output.

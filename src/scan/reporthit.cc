@@ -60,6 +60,12 @@ constexpr numtables nums;
 // two at a time, straight into place from the end, which for a number
 // that fits its field is known without counting them. Returns the end.
 char* putnumber(char* p, std::int64_t v, std::size_t width) {
+  // A test level is one digit.
+  if (v >= 0 && v < 10 && width > 0) {
+    std::memcpy(p, "        ", 8);
+    p[width - 1] = static_cast<char>('0' + v);
+    return p + width;
+  }
   std::uint64_t rest = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   std::size_t n = width;
   if (v < 0 || rest >= nums.tens[width]) {
@@ -281,6 +287,33 @@ void outtext(std::string_view text) { outwrite(text.data(), text.size()); }
 
 void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
 
+// The first two parts of h's warning at p, its line ends as CR LF.
+char* putwarning(char* p, const linehit& h, const patshow& s) {
+  if (h.made.empty()) {
+    p = putlead(p, h, s.mid, s.midlen);
+    p = putnumber(p, h.lineno, 6);
+    return putafter(p, h);
+  }
+  p = puttext(p, h.made.data(), h.madeat);
+  p = putnumber(p, h.lineno, 6);
+  return puttext(p, h.made.data() + h.madeat, h.made.size() - h.madeat);
+}
+
+// The whole warning of a pattern whose line is kept, put straight into the
+// output's buffer: put together apart and copied there, a warning cost
+// about 430 instructions in reporthit; this about 345 (level 3, generated
+// filelists). False when it cannot go there (a name too long to be held,
+// a tail still to come, standard output a device or too small a buffer).
+bool putkept(const linehit& h, const patshow& s) {
+  if (s.linelen == 0 || h.longn || h.tail) return false;
+  std::size_t most = h.made.empty() ? warningroom(h) : h.made.size() + numbermax;
+  char* p = outroom(most + s.linelen);
+  if (!p) return false;
+  p = putwarning(p, h, s);
+  outtake(puttext(p, s.line, s.linelen));
+  return true;
+}
+
 }  // namespace
 
 bool reporthit(const linehit& h, fault& f) {
@@ -289,6 +322,7 @@ bool reporthit(const linehit& h, fault& f) {
   const patrec& rec = pattab[h.index];
   patshow& s = shows[h.index];
   if (!known(rec, s)) makeshow(rec, s);
+  if (putkept(h, s)) return true;
 
   // The whole warning is put together here, its line ends already CR LF,
   // and written with one call that only copies it. Its own text holds

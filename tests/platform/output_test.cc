@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,6 +270,14 @@ void tablecalls(const std::function<void()>& after) {
     }
     outfromdos(dos.data(), dos.size());
     after();
+    // Put straight into the buffer where it has the room.
+    if (char* p = outroom(dos.size())) {
+      std::memcpy(p, dos.data(), dos.size());
+      outtake(p + dos.size());
+    } else {
+      outfromdos(dos.data(), dos.size());
+    }
+    after();
     outprintf("<%s> %d\n", t.c_str(), 42);
     after();
   }
@@ -344,17 +353,25 @@ TEST(output, failedwriteisremembered) {
   fflush(stdout);
   int saved = dup(1);
   dup2(full, 1);
-  close(full);
   outinit(true);
   outwrite("lost\n", 5);
   bool failed = outfailed();
   outwrite("dropped\n", 8);
   outflush();
   bool stillfailed = outfailed();
+  // Nothing is put into the buffer once a write has failed.
+  outinit(false);
+  outwrite("lost\n", 5);
+  char* before = outroom(5);
+  outflush();
+  char* after = outroom(5);
   dup2(saved, 1);
   close(saved);
+  close(full);
   EXPECT_TRUE(failed);
   EXPECT_TRUE(stillfailed);
+  EXPECT_NE(before, nullptr);
+  EXPECT_EQ(after, nullptr);
 
   outinit(false);
   EXPECT_FALSE(outfailed());
