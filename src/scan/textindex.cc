@@ -259,11 +259,20 @@ int leadfind(const textindex& ix, const textview& v, int best, byteset& has) {
   return best;
 }
 
-// The sparse groups, whose leads begin with few bytes, in one pass: only at
-// a place whose byte begins a lead of some of them are they looked up.
+// Whether a lead of a sparse group may begin at place k, which stands
+// before the last "." and so has a byte after it, the NUL byte at worst.
+// The first byte alone let a common letter through at about one place a
+// name: with this test a level-1 run over 32 MiB of generated filelists
+// takes 146 instead of 162 million instructions with a table of 3% wild
+// forms, 283 instead of 317 with a table of wild forms only.
+bool sparsehere(const textindex& ix, const textview& v, std::ptrdiff_t k) {
+  unsigned pair = v.b[k] | unsigned{v.b[k + 1]} << 8;
+  return (ix.sparsepairs[pair >> 6] >> (pair & 63)) & 1;
+}
+
+// The sparse groups, whose leads begin with few bytes, at place k.
 int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best, byteset& has) {
   std::uint64_t bit = bytebit(v.b[k]);
-  if ((ix.starts & bit) == 0) return best;
   std::ptrdiff_t room = v.lastdot - k;
   if ((ix.sparse & 1) && (ix.groups[0].starts & bit)) best = leadat<1>(ix, v, k, best, has);
   if ((ix.sparse & 2) && room >= 2 && (ix.groups[1].starts & bit))
@@ -275,9 +284,11 @@ int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best,
   return best;
 }
 
-// Where 16 bytes of the name can be read, its first 16 places are asked at
-// once: with a table of one plain name that took a level-1 name from about
-// 95 to about 85 instructions.
+// The sparse groups alone, in one pass: only at a place whose first two
+// bytes may begin a lead of some of them are they looked up. Where 16 bytes
+// of the name can be read, the places of its first 16 bytes that begin a
+// lead are found at once: with a table of one plain name that took a
+// level-1 name from about 95 to about 85 instructions.
 int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   int shortest = std::countr_zero(ix.sparse) + 1;
   std::ptrdiff_t last = v.lastdot - shortest;  // the last place a lead fits
@@ -285,11 +296,14 @@ int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   if (v.wide && last >= 0) {
     unsigned places = bytesamong(reinterpret_cast<const char*>(v.b), ix.startbytes, ix.startn);
     if (last < 15) places &= (2u << last) - 1;
-    for (; places != 0; places &= places - 1)
-      best = sparseat(ix, v, std::countr_zero(places), best, has);
+    for (; places != 0; places &= places - 1) {
+      std::ptrdiff_t at = std::countr_zero(places);
+      if (sparsehere(ix, v, at)) best = sparseat(ix, v, at, best, has);
+    }
     k = 16;
   }
-  for (; k <= last; ++k) best = sparseat(ix, v, k, best, has);
+  for (; k <= last; ++k)
+    if (sparsehere(ix, v, k)) best = sparseat(ix, v, k, best, has);
   return best;
 }
 
@@ -364,7 +378,6 @@ void textclear(textindex& ix) {
   ix.entn = 0;
   ix.used = 0;
   ix.sparse = 0;
-  ix.starts = 0;
   ix.startn = 0;
   for (leadgroup& g : ix.groups) g.first = g.count = 0;
 }
@@ -424,7 +437,6 @@ void textready(textindex& ix) {
     }
     if (n <= 8) {
       ix.sparse |= 1u << (len - 1);
-      ix.starts |= g.starts;
       std::copy(bytes, bytes + n, ix.startbytes);
       ix.startn = n;
     }
@@ -434,6 +446,16 @@ void textready(textindex& ix) {
       g.pairs[key >> 6] |= std::uint64_t{1} << (key & 63);
     }
     a = b;
+  }
+  std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
+  for (int e = 0; e < ix.entn; ++e) {
+    int len = leadlen(ix.ents[e]);
+    if ((ix.sparse & (1u << (len - 1))) == 0) continue;
+    auto pair = static_cast<unsigned>(keyof(ix.ents[e]) & 0xFFFF);
+    for (unsigned next = 0; next < (len == 1 ? 256u : 1u); ++next) {
+      unsigned p = pair | next << 8;
+      ix.sparsepairs[p >> 6] |= std::uint64_t{1} << (p & 63);
+    }
   }
 }
 

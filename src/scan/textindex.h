@@ -108,9 +108,11 @@ struct textindex {
   leadgroup groups[leadmax];    // by lead length - 1
   unsigned used;                // bit g set: groups[g] holds entries
   unsigned sparse;              // bit g set: few bytes begin the leads of groups[g]
-  std::uint64_t starts;         // the starts of the sparse groups
   unsigned char startbytes[8];  // the bytes that begin their leads
   int startn;
+  // The first two bytes of the places where a lead of a sparse group may
+  // begin (a lead of one byte: that byte and any other).
+  std::uint64_t sparsepairs[(1 << 16) / 64];
 };
 
 /// Empties ix for a new table.

@@ -182,6 +182,54 @@ TEST(textindex, classesexpandwhileroomlasts) {
   EXPECT_EQ(textfind(*ix, viewof("ZDHX.ZIP"), INT_MAX), INT_MAX);
 }
 
+// Forms whose leads begin with few bytes are looked up only where a name's
+// first two bytes may begin one: a lead of each length, at every place of
+// every name over their bytes up to six long, and of longer random ones (the
+// place right before the ".", the 16th and the 17th), read in place and
+// with 16 bytes readable.
+TEST(textindex, fewleadsfoundateveryplace) {
+  const std::vector<const char*> forms = {"*QBA*Z*.*", "*ZY*B*.*", "*BAZY?*.*", "*A*Q*.*"};
+  const int leadlens[] = {3, 2, 4, 1};
+  auto ix = std::make_unique<textindex>();
+  textclear(*ix);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    formfacts f = textform(forms[i]);
+    EXPECT_EQ(f.keys[0].leadlen, leadlens[i]) << forms[i];
+    ASSERT_TRUE(textadd(*ix, f, forms[i], static_cast<int>(i)));
+  }
+  textready(*ix);
+  const std::string bytes = "ABQYZ.";
+  std::vector<std::string> names;
+  for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
+    for (int code = 0; code < count; ++code) {
+      std::string name;
+      for (int k = 0, c = code; k < len; ++k, c /= 6) name += bytes[c % 6];
+      names.push_back(name);
+    }
+  }
+  std::uint32_t seed = 1;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string name;
+    for (int len = 14 + next(7); len > 0; --len) name += bytes[next(6)];
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    int want = INT_MAX;
+    for (std::size_t i = 0; i < forms.size() && want == INT_MAX; ++i)
+      if (smatch(forms[i], name.c_str()) == 0) want = static_cast<int>(i);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(textfind(*ix, viewof(name.c_str()), INT_MAX), want);
+    std::string padded = name + std::string(16, '\0');
+    textview wide = viewof(padded.c_str());
+    wide.wide = true;
+    ASSERT_EQ(textfind(*ix, wide, INT_MAX), want);
+  }
+}
+
 TEST(textindex, emptyindexfindsnothing) {
   auto ix = std::make_unique<textindex>();
   textclear(*ix);
