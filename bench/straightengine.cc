@@ -30,3 +30,9 @@ hit decidename(const char* name, std::size_t len, std::ptrdiff_t, bool sounds, i
   code[made + 1] = '\0';
   return decide(table, tablesize, name, sounds ? code : nullptr, level);
 }
+
+const leadlook& firstlook() {
+  // No first look: every name meets every pattern.
+  static const leadlook none;
+  return none;
+}

@@ -189,7 +189,37 @@ int soundname(const engine& e, const textview& v, int best) {
 
 }  // namespace
 
-void buildengine(const patrec* tab, int count) { build(eng, tab, std::clamp(count, 0, patmax)); }
+namespace {
+
+leadlook look;
+
+// The first byte of the lead of each key of the wild forms of the first
+// count records of tab, as the text index files them.
+leadlook makelook(const patrec* tab, int count) {
+  leadlook l;
+  l.on = true;
+  for (int i = 0; i < count; ++i) {
+    formfacts f = textform(tab[i].wild);
+    if (f.how == shape::other || f.keyn == 0) return {};
+    for (int k = 0; k < f.keyn; ++k) {
+      const textkey& key = f.keys[k];
+      auto c = static_cast<unsigned char>(key.bytes >> (8 * key.leadoff));
+      if (std::find(l.bytes, l.bytes + l.n, c) != l.bytes + l.n) continue;
+      if (l.n == 8) return {};
+      l.bytes[l.n++] = c;
+    }
+  }
+  return l;
+}
+
+}  // namespace
+
+void buildengine(const patrec* tab, int count) {
+  build(eng, tab, std::clamp(count, 0, patmax));
+  look = makelook(tab, std::clamp(count, 0, patmax));
+}
+
+const leadlook& firstlook() { return look; }
 
 hit decidefast(const char* name, const char* namecode, int level) {
   return decideview(eng, viewof(name), namecode, false, level);

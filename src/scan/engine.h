@@ -27,3 +27,17 @@ hit decidefast(const char* name, const char* namecode, int level);
 /// With wide set, 16 bytes can be read from name on.
 hit decidename(const char* name, std::size_t len, std::ptrdiff_t lastdot, bool sounds, int level,
                bool wide = false);
+
+/// What a name must hold for a test of level 1 to hit it, for the table
+/// given to buildengine: when on, one of the n bytes begins, before the
+/// name's last ".", the lead of a key of every form that matches it, and a
+/// name (uppercased) that holds none of them there hits no pattern at level
+/// 1. Off when some form has no key or the keys begin with more than 8 bytes.
+struct leadlook {
+  bool on = false;
+  unsigned char bytes[8] = {};
+  int n = 0;
+};
+
+/// The lead bytes of the table given to buildengine.
+const leadlook& firstlook();

@@ -258,7 +258,8 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
 // instructions a line of a generated filelist (level 1, a table of one
 // pattern), the decision left out.
 [[gnu::always_inline]] inline bool scanfast(char* line, std::size_t lf, const char* end,
-                                            std::int64_t lineno, bool upcase, const scanconf& conf,
+                                            std::int64_t lineno, bool upcase, bool lookfirst,
+                                            const leadlook& leads, const scanconf& conf,
                                             scansink& sink, fault& f, std::string& spare) {
   unsigned char first = static_cast<unsigned char>(line[0]);
   std::size_t start = (words.kind[first] & skipped) != 0;
@@ -306,6 +307,11 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
     upcasename(word, len);
     word[k] = '\0';
   }
+  // A name that holds no byte that begins a lead before its last dot hits
+  // nothing at level 1: with the table of the floor (one pattern) 4 names in
+  // 5, for which the decision cost about 115 instructions.
+  if (lookfirst && (bytesamong(word, leads.bytes, leads.n) & ((1u << lastdot) - 1)) == 0)
+    return true;
   hit h = decidename(word, len, lastdot, sound, conf.level, true);
   if (h.index < 0) return true;
   return takefast(h, line, lf, wordend, stop == '\r', {word, len}, sound, lineno, sink, f, spare);
@@ -559,6 +565,8 @@ bool endlist(const char* path, bool failed, bool unclosed, scansink& sink, fault
 bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
                scansink& sink, fault& f) {
   const bool upcase = extcount == 0;
+  const leadlook& leads = firstlook();
+  const bool lookfirst = conf.level == 1 && leads.on;
   const char* blockend = data + len;
   std::string spare;
   // The line feeds of a stretch of 4 KiB at a time, found in one pass;
@@ -582,7 +590,7 @@ bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf
         ++no;
         // An empty line holds no name; its first word would start past it.
         if (lf > line && !scanfast(line, static_cast<std::size_t>(lf - line), blockend, no, upcase,
-                                   conf, sink, f, spare)) {
+                                   lookfirst, leads, conf, sink, f, spare)) {
           lineno = no;
           return false;
         }

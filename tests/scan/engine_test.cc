@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -569,3 +570,41 @@ TEST(engine, filterpassesonlongtexts) {
 }
 
 }  // namespace
+
+// The bytes that the first look at a name asks for at level 1: every name
+// that hits at level 1 holds one of them before its last dot, on small
+// tables of every shape, where the look is on, and on tables too wide for it.
+TEST(engine, firstlookkeepseveryhit) {
+  rng r(31);
+  int on = 0, turnedaway = 0, kept = 0;
+  for (int k = 0; k < 4000 && !testing::Test::HasFailure(); ++k) {
+    tableshape shape = tableshapes[k % std::size(tableshapes)];
+    std::vector<patrec> tab = randomtable(r, 1 + pick(r, k % 5 == 0 ? 40 : 6), k % 7 == 0, shape);
+    int count = static_cast<int>(tab.size());
+    buildengine(tab.data(), count);
+    const leadlook& look = firstlook();
+    if (!look.on) continue;
+    ++on;
+    for (int n = 0; n < 40; ++n) {
+      std::string name = upper(randomname(r, tab));
+      std::size_t dot = name.rfind('.');
+      bool holds = false;
+      for (std::size_t i = 0; dot != std::string::npos && i < dot; ++i)
+        holds |= std::find(look.bytes, look.bytes + look.n, static_cast<unsigned char>(name[i])) !=
+                 look.bytes + look.n;
+      hit h = decide(tab.data(), count, name.c_str(), nullptr, 1);
+      if (!holds) {
+        ++turnedaway;
+        EXPECT_LT(h.index, 0) << "name '" << name << "' hits pattern " << h.index << " '"
+                              << tab[static_cast<std::size_t>(h.index)].wild << "'";
+      } else if (h.index >= 0) {
+        ++kept;
+      }
+    }
+  }
+  // The look is on for most small tables, and turns names away and keeps
+  // hits often enough to count.
+  EXPECT_GT(on, 1000);
+  EXPECT_GT(turnedaway, 10000);
+  EXPECT_GT(kept, 5000);
+}
