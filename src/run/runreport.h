@@ -22,6 +22,13 @@ class runreport final : public scansink {
 
   void unclosed(std::string_view path) override { report_.unclosed(path); }
 
+  /// The warnings made ahead, with a break test after the first of them
+  /// and one after the last: a key pressed before the text ends the run
+  /// after its first warning, one pressed while it is written after its
+  /// last (code 3); that warning is then not counted. The count is shown
+  /// at both.
+  bool made(const madetext& m, fault& f) override;
+
  private:
   reportsink report_;
 };

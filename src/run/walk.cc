@@ -45,7 +45,7 @@ bool walk(const settings& s, fault& f) {
   // Every CPU the process may run on scans; with one, no thread is started.
   int cpus = cpucount();
   std::size_t count = files.size();
-  spreadscan scan(std::move(files), e.dir, conf, cpus > 1 ? cpus : 0, chunkbytes);
+  spreadscan scan(std::move(files), e.dir, conf, cpus > 1 ? cpus : 0, chunkbytes, true);
   bool scanned = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (!scan.next(report, f)) return false;

@@ -389,17 +389,37 @@ std::size_t warningroom(const linehit& h) {
 
 warnmaker::warnmaker()
     : mids_(std::make_unique<char[]>(patmax * midsize)),
-      lens_(std::make_unique<unsigned char[]>(patmax)) {}
-
-char* warnmaker::put(char* p, const linehit& h, std::size_t& madeat) {
-  char* mid = mids_.get() + static_cast<std::size_t>(h.index) * midsize;
-  unsigned char& midlen = lens_[static_cast<std::size_t>(h.index)];
-  if (midlen == 0) midlen = static_cast<unsigned char>(putmid(mid, pattab[h.index]));
-  char* start = p;
-  p = putlead(p, h, mid, midlen);
-  madeat = static_cast<std::size_t>(p - start);
-  return putafter(p, h);
+      lens_(std::make_unique<unsigned char[]>(patmax)),
+      lines_(std::make_unique<char[]>(patmax * (keepmax + 3))),
+      linelens_(std::make_unique<std::size_t[]>(patmax)) {
+  for (int i = 0; i < patcount && i < patmax; ++i) {
+    std::size_t k = static_cast<std::size_t>(i);
+    lens_[k] = static_cast<unsigned char>(putmid(mids_.get() + k * midsize, pattab[i]));
+    // The line as readback keeps it.
+    char first[keepmax + 2];
+    std::size_t n = 0;
+    if (!patfp || seekpos(patfp, pattab[i].linepos) != 0 ||
+        !fetchpiece(patfp, first, keepmax + 2, &n) || !sameline(pattab[i], first, n) || n > keepmax)
+      continue;
+    char* line = lines_.get() + k * (keepmax + 3);
+    char* p = puttext(putcrlf(line, first, n), "\r\n", 2);
+    linelens_[k] = static_cast<std::size_t>(p - line);
+  }
 }
+
+std::size_t warnmaker::room(const linehit& h) const { return warningroom(h) + keepmax + 3; }
+
+char* warnmaker::put(char* p, const linehit& h, std::size_t& madeat) const {
+  std::size_t k = static_cast<std::size_t>(h.index);
+  if (h.longn || h.tail || linelens_[k] == 0) return nullptr;
+  char* start = p;
+  p = putlead(p, h, mids_.get() + k * midsize, lens_[k]);
+  madeat = static_cast<std::size_t>(p - start);
+  p = putafter(p, h);
+  return puttext(p, lines_.get() + k * (keepmax + 3), linelens_[k]);
+}
+
+char* putlineno(char* p, std::int64_t lineno) { return putnumber(p, lineno, 6); }
 
 void forgetlines() {
   for (patshow& s : shows) s.made = false;
@@ -429,4 +449,9 @@ void reportsink::unclosed(std::string_view path) {
   outtext("WARNING : can't read ");
   outbytes(path);
   outtext("\n");
+}
+
+bool reportsink::made(const madetext& m, fault&) {
+  outfromdos(m.text.data(), m.text.size());
+  return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,23 +27,36 @@ bool reporthit(const linehit& h, fault& f);
 /// The bytes warnmaker::put may put for h.
 std::size_t warningroom(const linehit& h);
 
-/// Makes warnings ahead, on another thread than reporthit's, for reporthit
-/// to copy (linehit::made): the middle of each record's first line is made
-/// once. Reads pattab only, which must not change while it is used.
+/// Makes whole warnings ahead, on other threads than reporthit's, as
+/// reporthit prints them but for the line number. Each record's line is
+/// read back once, when it is made, on the caller's thread; a line too long
+/// to keep, or one that is no longer the pattern's own, is left to
+/// reporthit. Reads pattab and patfp only while it is made, and nothing
+/// after: any number of threads may use it at once.
 class warnmaker {
  public:
   warnmaker();
 
-  /// Puts at p the first two parts of the warning reporthit prints for h,
-  /// its line number left out: its first line, then its remainder (the
-  /// rest, not the tail), line ends as CR LF. madeat gets where the line
-  /// number goes. Returns the end.
-  char* put(char* p, const linehit& h, std::size_t& madeat);
+  /// The bytes put may put for h.
+  std::size_t room(const linehit& h) const;
+
+  /// Puts at p the warning reporthit prints for h, its line ends as CR LF,
+  /// its line number left out: madeat gets where the number goes. Returns
+  /// the end, or nullptr, putting nothing, when the warning is reporthit's
+  /// to make: a name too long to be held, a tail, a record whose line is
+  /// not kept.
+  char* put(char* p, const linehit& h, std::size_t& madeat) const;
 
  private:
-  std::unique_ptr<char[]> mids_;           // one middle for each record
-  std::unique_ptr<unsigned char[]> lens_;  // its length, 0 until it is made
+  std::unique_ptr<char[]> mids_;             // one middle for each record
+  std::unique_ptr<unsigned char[]> lens_;    // its length
+  std::unique_ptr<char[]> lines_;            // one kept line for each record
+  std::unique_ptr<std::size_t[]> linelens_;  // its length, 0 when it is not kept
 };
+
+/// Puts the line number of a warning at p, as reporthit puts it; p has
+/// room for 20 bytes. Returns the end.
+char* putlineno(char* p, std::int64_t lineno);
 
 /// Forgets the pattern lines kept for an earlier table; called once a new
 /// table is loaded.
@@ -64,4 +78,7 @@ class reportsink final : public scansink {
 
   /// "WARNING : can't read " and the path.
   void unclosed(std::string_view path) override;
+
+  /// The text as it stands: it is made as reporthit and excluded print.
+  bool made(const madetext& m, fault& f) override;
 };

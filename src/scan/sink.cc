@@ -49,3 +49,5 @@ heldhit hold(const linehit& h) {
     while (h.tail->next(piece, len)) held.rest.append(piece, len);
   return held;
 }
+
+bool scansink::made(const madetext&, fault&) { return true; }

@@ -95,6 +95,16 @@ struct heldhit {
 /// held) and rest first, then its tail to the end.
 heldhit hold(const linehit& h);
 
+/// Warnings and lines of names left out as the report prints them, made
+/// ahead: count warnings, the first of them ending at text[firstat], the
+/// last at text[warnat] (0 with none).
+struct madetext {
+  std::string_view text;
+  std::size_t firstat;
+  std::size_t warnat;
+  std::size_t count;
+};
+
 /// The receiver of what the scanner finds in a filelist.
 class scansink {
  public:
@@ -111,6 +121,11 @@ class scansink {
 
   /// The filelist at path was scanned but could not be closed.
   virtual void unclosed(std::string_view path) = 0;
+
+  /// Text made ahead on other threads as the report prints it, for a scan
+  /// asked for it (spreadscan). Returns false with f set when the run must
+  /// end. Other sinks are never handed any: this one ignores it.
+  virtual bool made(const madetext& m, fault& f);
 
  protected:
   ~scansink() = default;

@@ -11,6 +11,12 @@
 // The caller ends the scan of a filelist where a single scan would end it
 // (the end of its text, a Ctrl-Z, a failed read): the parts after that are
 // dropped, and a worker on one stops at its next record.
+//
+// For the report, the workers make its bytes themselves, line numbers
+// included, so that the caller's thread only writes them: a part's line
+// numbers are put into its blocks once every part before it in its
+// filelist has been scanned, which, as the parts are taken in order, is
+// about when the part itself is. Until then its worker keeps its blocks.
 #include "scan/spread.h"
 
 #include <atomic>
@@ -32,6 +38,12 @@ namespace {
 // gives at level 3 (about 400 KiB). With 256 KiB the workers ahead waited
 // for the caller at almost every part, and 8 CPUs took twice as long.
 constexpr std::size_t heldmax = 16;
+
+// The blocks a worker keeps while the first line number of its part is not
+// known: half a part's blocks at level 3; the worker waits for it beyond.
+constexpr std::size_t keptmax = 8;
+
+constexpr std::size_t nounit = SIZE_MAX;
 
 // A whole filelist, or the lines of one that start in [from, to).
 struct unit {
@@ -57,6 +69,10 @@ struct filestate {
   // Set by the caller once the filelist's text has ended: the units after
   // that are not scanned.
   std::atomic<bool> over{false};
+  // For the report's line numbers, under the scan's lock: the units at its
+  // start that are scanned, and the lines they hold.
+  std::size_t counted = 0;
+  std::int64_t lines = 0;
 };
 
 // The lock that guards what the threads share, and the waits on it. Each
@@ -68,9 +84,18 @@ struct gate {
   std::condition_variable unitcv;   // idle workers wait for a unit
   std::condition_variable opencv;   // workers wait for a filelist another opens
   std::condition_variable replycv;  // the caller waits for a block or a unit's end
+  std::condition_variable linecv;   // workers wait for their first line number
   int idle = 0;                     // workers waiting for a unit
-  bool replywait = false;           // the caller waits
-  bool cancel = false;              // the run ends: every worker stops
+  std::condition_variable roomall;  // workers wait for blocks to be let go
+  int linewait = 0;                 // workers waiting for their first line number
+  int roomwait = 0;                 // workers waiting for blocks to be let go
+  // The blocks filled and not yet replayed or dropped, and how many may be
+  // before the workers ahead of the unit replayed next wait.
+  std::size_t inuse = 0;
+  std::size_t inusemax = 0;
+  std::size_t head = 0;    // the unit replayed next
+  bool replywait = false;  // the caller waits
+  bool cancel = false;     // the run ends: every worker stops
   // Blocks the caller has replayed, for the workers to fill again: what
   // the logs take stays within the blocks in flight.
   std::vector<logblock> spare;
@@ -80,6 +105,12 @@ struct gate {
 struct slot {
   std::deque<logblock> blocks;  // handed on, not yet replayed
   bool done = false;
+  std::size_t unit = nounit;  // the unit it is for, once it is taken
+  bool scanned = false;       // its lines are counted
+  std::int64_t base = -1;     // the lines before it in its filelist, once known
+  // Blocks its worker kept, the line numbers still to be put in, once it
+  // has gone on: the worker that makes base known numbers them.
+  std::vector<logblock> pending;
   std::int64_t lines = 0;
   linesend end = linesend::ended;
   bool failed = false;  // a read failed
@@ -94,6 +125,10 @@ struct slot {
     stop = false;
     blocks.clear();
     done = false;
+    unit = nounit;
+    scanned = false;
+    base = -1;
+    pending.clear();
     lines = 0;
     end = linesend::ended;
     failed = false;
@@ -105,36 +140,127 @@ void tellcaller(gate& g) {
   if (g.replywait) g.replycv.notify_one();
 }
 
+// n filled blocks are let go. Under the lock.
+void letgo(gate& g, std::size_t n) {
+  g.inuse -= n;
+  if (g.roomwait > 0 && g.inuse < g.inusemax) g.roomall.notify_all();
+}
+
+// Takes a spare block, or an empty one. Under the scan's lock.
+logblock sparefrom(gate& g) {
+  logblock b;
+  if (!g.spare.empty()) {
+    b = std::move(g.spare.back());
+    g.spare.pop_back();
+  }
+  return b;
+}
+
 // A worker's unit log: blocks go to the unit's slot, and the worker waits
 // while the slot holds heldmax blocks. Nothing more is wanted once the run
-// ends or the filelist's text has ended before this unit.
+// ends or the filelist's text has ended before this unit. For the report
+// the blocks are kept until the lines before the unit are known, then
+// numbered (numberblock) on the worker's thread.
 class slotout final : public blockout {
  public:
-  slotout(gate& g, slot& sl, filestate& fs) : g_(g), sl_(sl), fs_(fs) {}
+  slotout(gate& g, slot& sl, filestate& fs, bool numbered)
+      : g_(g), sl_(sl), fs_(fs), numbered_(numbered) {}
   bool put(logblock& block) override {
     std::unique_lock lk(g_.mu);
-    sl_.blocks.push_back(std::move(block));
-    block.clear();
-    if (!g_.spare.empty()) {
-      block = std::move(g_.spare.back());
-      g_.spare.pop_back();
+    ++g_.inuse;
+    if (!numbered_) {
+      logblock given = std::move(block);
+      block = sparefrom(g_);
+      return hand(lk, given) && room(lk);
     }
+    kept_.push_back(std::move(block));
+    block = sparefrom(g_);
+    if (sl_.base < 0 && kept_.size() < keptmax) return room(lk);
+    return number(lk) && room(lk);
+  }
+
+  // The unit's blocks are all put: the ones kept are numbered and handed
+  // on; or, when the lines before the unit are not known yet, left in the
+  // slot for the worker that makes them known, so that this one need not
+  // wait for it. Then the unit's end is told.
+  void finish(linesend end, bool failed) {
+    std::unique_lock lk(g_.mu);
+    if (!kept_.empty() && sl_.base < 0 && wanted() && !sl_.stop) {
+      sl_.pending = std::move(kept_);
+      kept_.clear();
+    } else if (!kept_.empty() && !number(lk)) {
+      end = linesend::stopped;
+    }
+    sl_.end = end;
+    sl_.failed = failed;
+    sl_.done = sl_.pending.empty();
+    tellcaller(g_);
+  }
+
+ private:
+  bool wanted() const { return !g_.cancel && !fs_.over; }
+
+  // Waits for the unit's first line number, then numbers the blocks kept,
+  // without the lock, and hands them on.
+  bool number(std::unique_lock<std::mutex>& lk) {
+    if (sl_.base < 0) {
+      ++g_.linewait;
+      g_.linecv.wait(lk, [&] { return sl_.base >= 0 || !wanted() || sl_.stop; });
+      --g_.linewait;
+    }
+    std::int64_t base = sl_.base;
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      if (!wanted() || sl_.stop) {
+        letgo(g_, kept_.size() - i);
+        kept_.clear();
+        return false;
+      }
+      logblock out = sparefrom(g_);
+      lk.unlock();
+      numberblock(kept_[i], base, out);
+      kept_[i].clear();
+      lk.lock();
+      g_.spare.push_back(std::move(kept_[i]));
+      hand(lk, out);
+    }
+    kept_.clear();
+    return wanted();
+  }
+
+  // Waits while the blocks filled and not let go are too many, unless this
+  // unit is the one the caller replays next: memory stays bounded however
+  // far ahead the workers are.
+  bool room(std::unique_lock<std::mutex>& lk) {
+    if (g_.inuse >= g_.inusemax && sl_.unit != g_.head) {
+      ++g_.roomwait;
+      g_.roomall.wait(lk, [&] {
+        return g_.inuse < g_.inusemax || sl_.unit == g_.head || !wanted() || sl_.stop;
+      });
+      --g_.roomwait;
+    }
+    return wanted();
+  }
+
+  // Hands block to the slot, waiting while the slot is full. Under the lock.
+  bool hand(std::unique_lock<std::mutex>& lk, logblock& block) {
+    sl_.blocks.push_back(std::move(block));
     // The caller is told of a unit's blocks when it must take them for the
     // worker to go on, or at the unit's end, not at each: a wake at each
     // block cost as much as the blocks' own handing on.
     if (sl_.blocks.size() >= heldmax) {
       tellcaller(g_);
       sl_.full = true;
-      sl_.roomcv.wait(lk, [&] { return g_.cancel || fs_.over || sl_.blocks.size() < heldmax; });
+      sl_.roomcv.wait(lk, [&] { return !wanted() || sl_.blocks.size() < heldmax; });
       sl_.full = false;
     }
-    return !g_.cancel && !fs_.over;
+    return wanted();
   }
 
- private:
   gate& g_;
   slot& sl_;
   filestate& fs_;
+  bool numbered_;
+  std::vector<logblock> kept_;
 };
 
 // The caller's side of a unit's log: blocks as they come, until the unit
@@ -159,6 +285,7 @@ class slotin final : public blockin {
     if (sl_.blocks.empty()) return false;
     block = std::move(sl_.blocks.front());
     sl_.blocks.pop_front();
+    letgo(g_, 1);
     if (sl_.full) sl_.roomcv.notify_one();
     return true;
   }
@@ -173,6 +300,8 @@ class slotin final : public blockin {
 struct spreadscan::state {
   const scanconf& conf;
   int dir;
+  // For the report: what the workers make its warnings with.
+  std::unique_ptr<const warnmaker> maker;
   std::vector<filestate> files;
   std::vector<unit> units;
   std::size_t window;  // units in flight at most
@@ -184,11 +313,14 @@ struct spreadscan::state {
   std::size_t taken = 0;     // units handed to workers, under g.mu
   std::size_t replayed = 0;  // units the caller is done with, under g.mu
 
-  state(std::vector<listfile> lists, int d, const scanconf& c, int workers, std::int64_t chunk);
+  state(std::vector<listfile> lists, int d, const scanconf& c, int workers, std::int64_t chunk,
+        bool report);
   void start(int count);
   void stop();
   void work();
-  void rununit(std::size_t u, textfile*& part, warnmaker& maker, logblock& block);
+  void rununit(std::size_t u, textfile*& part, logblock& block);
+  void advance(filestate& fs, std::vector<slot*>* due = nullptr);
+  void counted(filestate& fs, slot& sl, std::int64_t lines);
   textfile* openfile(filestate& fs);
   bool scannext(scansink& sink, fault& f);
   bool replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f);
@@ -197,8 +329,10 @@ struct spreadscan::state {
 };
 
 spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, int count,
-                         std::int64_t chunk)
+                         std::int64_t chunk, bool report)
     : conf(c), dir(d), files(lists.size()) {
+  // Read before the workers start: it reads the patterns file.
+  if (report && count > 0) maker = std::make_unique<const warnmaker>();
   if (chunk < 1) chunk = 1;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     filestate& fs = files[i];
@@ -210,7 +344,11 @@ spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, 
     for (std::int64_t j = 0; j < parts; ++j)
       units.push_back({i, j * chunk, j + 1 == parts ? alllines : (j + 1) * chunk});
   }
-  window = count > 0 ? 2 * static_cast<std::size_t>(count) + 2 : 1;
+  // Units in flight: with two a worker, the workers ahead of a slow one
+  // waited for it a quarter of their time (8 CPUs); with four, a few per
+  // cent. What their logs hold stays within what two a worker may.
+  window = count > 0 ? 4 * static_cast<std::size_t>(count) + 2 : 1;
+  g.inusemax = heldmax * (2 * static_cast<std::size_t>(count) + 2);
   slots = std::make_unique<slot[]>(window);
   start(count);
 }
@@ -233,6 +371,8 @@ void spreadscan::state::stop() {
     g.cancel = true;
     g.unitcv.notify_all();
     g.opencv.notify_all();
+    g.linecv.notify_all();
+    g.roomall.notify_all();
     for (std::size_t i = 0; i < window; ++i) {
       slots[i].stop = true;
       slots[i].roomcv.notify_all();
@@ -248,10 +388,9 @@ void spreadscan::state::stop() {
 }
 
 void spreadscan::state::work() {
-  // The stream this worker reads parts with, what it makes warnings with
-  // and the block it writes its records in, kept from unit to unit.
+  // The stream this worker reads parts with and the block it writes its
+  // records in, kept from unit to unit.
   textfile* part = nullptr;
-  warnmaker maker;
   logblock block;
   std::unique_lock lk(g.mu);
   for (;;) {
@@ -263,8 +402,10 @@ void spreadscan::state::work() {
     std::size_t u = taken++;
     // With the last unit taken, the idle workers are done.
     if (taken == units.size()) g.unitcv.notify_all();
+    slots[u % window].unit = u;
+    if (maker) advance(files[units[u].file]);
     lk.unlock();
-    rununit(u, part, maker, block);
+    rununit(u, part, block);
     lk.lock();
   }
   lk.unlock();
@@ -293,7 +434,61 @@ textfile* spreadscan::state::openfile(filestate& fs) {
   return fs.tf;
 }
 
-void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker, logblock& block) {
+// Gives the units at the start of fs their first line numbers, as far as
+// the units before them are scanned; due gets the slots whose blocks are
+// then to be numbered. Under the lock.
+void spreadscan::state::advance(filestate& fs, std::vector<slot*>* due) {
+  bool told = false;
+  while (fs.counted < fs.count) {
+    std::size_t u = fs.first + fs.counted;
+    slot& sl = slots[u % window];
+    if (sl.unit != u) break;
+    if (sl.base < 0) {
+      sl.base = fs.lines;
+      told = true;
+      if (due && !sl.pending.empty()) due->push_back(&sl);
+    }
+    if (!sl.scanned) break;
+    fs.lines += sl.lines;
+    ++fs.counted;
+  }
+  if (told && g.linewait > 0) g.linecv.notify_all();
+}
+
+// The unit of sl is scanned: it holds lines.
+void spreadscan::state::counted(filestate& fs, slot& sl, std::int64_t lines) {
+  std::unique_lock lk(g.mu);
+  sl.lines = lines;
+  sl.scanned = true;
+  if (!maker) return;
+  std::vector<slot*> due;
+  advance(fs, &due);
+  // Units after this one that are done but for their line numbers: they
+  // are numbered here, on this worker's thread.
+  for (slot* d : due) {
+    std::vector<logblock> kept = std::move(d->pending);
+    d->pending.clear();
+    bool wanted = !g.cancel && !fs.over && !d->stop;
+    std::int64_t base = d->base;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!wanted) {
+        letgo(g, kept.size() - i);
+        break;
+      }
+      logblock out = sparefrom(g);
+      lk.unlock();
+      numberblock(kept[i], base, out);
+      kept[i].clear();
+      lk.lock();
+      g.spare.push_back(std::move(kept[i]));
+      d->blocks.push_back(std::move(out));
+    }
+    d->done = true;
+    tellcaller(g);
+  }
+}
+
+void spreadscan::state::rununit(std::size_t u, textfile*& part, logblock& block) {
   const unit& un = units[u];
   filestate& fs = files[un.file];
   slot& sl = slots[u % window];
@@ -301,9 +496,9 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
   std::int64_t lines = 0;
   linesend end = linesend::ended;
   bool failed = false;
+  slotout out(g, sl, fs, maker != nullptr);
   if (whole) {
-    slotout out(g, sl, fs);
-    logsink log(out, maker, block, whole);
+    logsink log(out, maker.get(), block, whole);
     fault f;
     // A part starts at the first line that starts in it: past the first
     // line feed at or after the byte before it.
@@ -329,21 +524,20 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, warnmaker& maker
         end = scanstream(tf, fs.list.path.c_str(), un.to, conf, log, lines, f);
       failed = readfailed(tf);
     }
+    counted(fs, sl, lines);
     if (!log.flush()) end = linesend::stopped;
     textstop(tf, nullptr);
+  } else {
+    counted(fs, sl, 0);
   }
-  std::unique_lock lk(g.mu);
-  sl.lines = lines;
-  sl.end = end;
-  sl.failed = failed;
-  sl.done = true;
-  tellcaller(g);
+  out.finish(end, failed);
 }
 
 bool spreadscan::state::replayunit(std::size_t u, std::int64_t base, scansink& sink, fault& f) {
   slot& sl = slots[u % window];
   slotin in(g, sl);
-  if (!replay(in, base, sink, f)) return false;
+  // Made for the report, the records have their line numbers already.
+  if (!replay(in, maker ? 0 : base, sink, f)) return false;
   // replay read to the end: the unit is done.
   return true;
 }
@@ -352,7 +546,9 @@ void spreadscan::state::dropunit(std::size_t u) {
   slot& sl = slots[u % window];
   sl.stop = true;
   std::unique_lock lk(g.mu);
+  g.linecv.notify_all();
   for (;;) {
+    letgo(g, sl.blocks.size());
     sl.blocks.clear();
     if (sl.full) sl.roomcv.notify_one();
     if (sl.done) return;
@@ -369,6 +565,8 @@ void spreadscan::state::release(std::size_t u) {
     std::lock_guard lk(g.mu);
     slots[u % window].reset();
     replayed = u + 1;
+    g.head = u + 1;
+    if (g.roomwait > 0) g.roomall.notify_all();
     if (g.idle > 0) g.unitcv.notify_one();
   }
 }
@@ -395,7 +593,9 @@ bool spreadscan::state::scannext(scansink& sink, fault& f) {
     base += sl.lines;
     if (sl.end != linesend::reached) {
       failed = sl.failed;
+      std::lock_guard lk(g.mu);
       fs.over = true;
+      g.linecv.notify_all();
     }
     release(u);
   }
@@ -410,8 +610,8 @@ bool spreadscan::state::scannext(scansink& sink, fault& f) {
 }
 
 spreadscan::spreadscan(std::vector<listfile> files, int dir, const scanconf& conf, int workers,
-                       std::int64_t chunk)
-    : s_(std::make_unique<state>(std::move(files), dir, conf, workers, chunk)) {}
+                       std::int64_t chunk, bool report)
+    : s_(std::make_unique<state>(std::move(files), dir, conf, workers, chunk, report)) {}
 
 spreadscan::~spreadscan() { s_->stop(); }
 

@@ -33,9 +33,12 @@ class spreadscan {
   /// once; with none, next scans each filelist itself, as scanlistat does.
   /// A filelist of at least twice chunk bytes is cut into parts of chunk
   /// bytes (the last one takes the rest); each part holds the lines that
-  /// start in it. conf and dir must outlive the scan.
+  /// start in it. With report, the workers make the report's own text of
+  /// the warnings they can and of the names left out, and next hands it to
+  /// the sink's made (the sink must be the report), the pattern lines read
+  /// back now. conf and dir must outlive the scan.
   spreadscan(std::vector<listfile> files, int dir, const scanconf& conf, int workers,
-             std::int64_t chunk);
+             std::int64_t chunk, bool report = false);
 
   /// Stops the workers and waits for them: none runs once it returns.
   ~spreadscan();

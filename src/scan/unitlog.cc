@@ -1,14 +1,20 @@
 // Records of what a scan hands its sink, and their replay. A record is a
 // kind byte, then its fields as the machine holds them (the bytes never
 // leave the process): a name left out is its length and bytes; a hit its
-// index, test, line number, name, remainder, Soundex flag, whether pieces
-// follow, and the warning the report makes of it; a piece its length and
-// bytes; the end of the pieces its kind alone. The warning is made here, on
-// the worker's thread, so that the thread that writes the report only
-// copies it around its line number: that thread then spent about 500
-// instructions a warning instead of 600 (level 3, 16 MiB, 26 346 warnings).
-// A name too long to be held is written as where its filelist holds it
-// (a farname), and its warning is left to the report.
+// index, test, line number, name, remainder, Soundex flag and whether
+// pieces follow; a piece its length and bytes; the end of the pieces its
+// kind alone. A name too long to be held is written as where its filelist
+// holds it (a farname).
+//
+// For the report, a worker makes each warning it can as the report prints
+// it (a made record: its bytes, where its line number goes, and the line
+// number within the unit), and numberblock puts the line numbers in once
+// the lines before the unit are known, on the worker's thread too: a run
+// of made records becomes one text record, which the report's thread only
+// writes, with one break test and one count for the whole run. That thread
+// spent about 500 instructions a warning copying each one around its line
+// number; now it spends a few a warning (level 3, 256 MiB, 422 358
+// warnings).
 #include "scan/unitlog.h"
 
 #include <cstring>
@@ -17,26 +23,49 @@
 
 namespace {
 
-enum : char { excludedrec = 'x', hitrec = 'h', piecerec = 'p', tailendrec = 'e' };
+enum : char {
+  excludedrec = 'x',
+  hitrec = 'h',
+  piecerec = 'p',
+  tailendrec = 'e',
+  maderec = 'm',
+  textrec = 't',
+};
 
 // A block is handed on once it holds this much; so is a remainder as
 // pieces of at most this much, so that what a unit holds stays bounded
 // however long its lines.
 constexpr std::size_t blockmax = 64 * 1024;
 
-// The fields of a hit's record before its bytes: the name, the remainder
-// (none when it goes as pieces) and the warning made of it (none then too).
+// The fields of a hit's record before its bytes: the name and the remainder
+// (none when it goes as pieces).
 struct hithead {
   std::int32_t index;
   std::int32_t test;
   std::int64_t lineno;
   std::size_t namelen;
   std::size_t restlen;
-  std::size_t madelen;
-  std::size_t madeat;
   bool sounds;
   bool pieces;  // pieces follow, then the end of them
   bool far;     // a farname stands in place of the name's bytes
+};
+
+// The fields of a made record before its bytes. at is where the line
+// number goes, nolineno for a name left out.
+struct madehead {
+  std::uint32_t len;
+  std::uint32_t at;
+  std::int64_t lineno;
+};
+
+constexpr std::uint32_t nolineno = UINT32_MAX;
+
+// The fields of a text record before its bytes.
+struct texthead {
+  std::size_t len;
+  std::size_t firstat;  // the end of the first warning
+  std::size_t warnat;   // the end of the last warning
+  std::size_t count;    // warnings
 };
 
 // A name too long to be held: the stream to read it back from, its span
@@ -162,6 +191,19 @@ char* logblock::room(std::size_t n) {
 
 bool logsink::excluded(std::string_view name, const longname* longn, fault&) {
   if (!wanted_) return false;
+  if (maker_ && !longn) {
+    static constexpr std::string_view lead = "Not scanned (extension) : ";
+    madehead head{static_cast<std::uint32_t>(lead.size() + name.size() + 2), nolineno, 0};
+    char* p = block_.room(1 + sizeof head + head.len);
+    p[0] = maderec;
+    std::memcpy(p + 1, &head, sizeof head);
+    char* at = p + 1 + sizeof head;
+    std::memcpy(at, lead.data(), lead.size());
+    std::memcpy(at + lead.size(), name.data(), name.size());
+    std::memcpy(at + lead.size() + name.size(), "\r\n", 2);
+    block_.size += 1 + sizeof head + head.len;
+    return full();
+  }
   putkind(block_, excludedrec);
   bool far = longn != nullptr;
   put(block_, &far, sizeof far);
@@ -181,11 +223,13 @@ bool logsink::take(const linehit& h, fault&) {
   // the report.
   bool pieces = h.rest.size() > blockmax;
   bool far = h.longn != nullptr;
-  hithead head{h.index, h.test, h.lineno, h.name.size(),    pieces ? 0 : h.rest.size(),
-               0,       0,      h.sounds, pieces || h.tail, far};
+  if (maker_ && !pieces && made(h)) return full();
+  hithead head{h.index,  h.test,           h.lineno, h.name.size(), pieces ? 0 : h.rest.size(),
+               h.sounds, pieces || h.tail, far};
   std::size_t most = 1 + sizeof head + (far ? sizeof(farname) : 0) + head.namelen + head.restlen;
-  if (!pieces && !far) most += warningroom(h);
   char* p = block_.room(most);
+  p[0] = hitrec;
+  std::memcpy(p + 1, &head, sizeof head);
   char* at = p + 1 + sizeof head;
   if (far) {
     farname n = farof(*h.longn, file_);
@@ -197,13 +241,6 @@ bool logsink::take(const linehit& h, fault&) {
   at += head.namelen;
   std::memcpy(at, h.rest.data(), head.restlen);
   at += head.restlen;
-  if (!pieces && !far) {
-    char* made = at;
-    at = maker_.put(made, h, head.madeat);
-    head.madelen = static_cast<std::size_t>(at - made);
-  }
-  p[0] = hitrec;
-  std::memcpy(p + 1, &head, sizeof head);
   block_.size += static_cast<std::size_t>(at - p);
   if (!full()) return false;
   if (!pieces && !h.tail) return true;
@@ -215,6 +252,19 @@ bool logsink::take(const linehit& h, fault&) {
       if (!putrest(data, len)) return false;
   putkind(block_, tailendrec);
   return full();
+}
+
+bool logsink::made(const linehit& h) {
+  char* p = block_.room(1 + sizeof(madehead) + maker_->room(h));
+  char* start = p + 1 + sizeof(madehead);
+  std::size_t at = 0;
+  char* end = maker_->put(start, h, at);
+  if (!end) return false;
+  madehead head{static_cast<std::uint32_t>(end - start), static_cast<std::uint32_t>(at), h.lineno};
+  p[0] = maderec;
+  std::memcpy(p + 1, &head, sizeof head);
+  block_.size += 1 + sizeof head + head.len;
+  return true;
 }
 
 bool logsink::flush() {
@@ -246,6 +296,11 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
   logreader r(in);
   longname far;
   while (char kind = r.kind()) {
+    if (kind == textrec) {
+      texthead head = r.take<texthead>();
+      if (!sink.made({r.bytes(head.len), head.firstat, head.warnat, head.count}, f)) return false;
+      continue;
+    }
     if (kind == excludedrec) {
       bool isfar = r.take<bool>();
       if (isfar) far = nameof(r.take<farname>());
@@ -264,8 +319,6 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
     }
     h.name = r.bytes(head.namelen);
     h.rest = r.bytes(head.restlen);
-    h.made = r.bytes(head.madelen);
-    h.madeat = head.madeat;
     h.sounds = head.sounds;
     bool pieces = head.pieces;
     logtail tail(r);
@@ -279,4 +332,95 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
     if (!ok) return false;
   }
   return true;
+}
+
+namespace {
+
+// The size of the record at p, of the given kind, made records aside.
+std::size_t recordsize(char kind, const char* p) {
+  std::size_t n;
+  switch (kind) {
+    case excludedrec: {
+      bool far;
+      std::memcpy(&far, p + 1, sizeof far);
+      if (far) return 1 + sizeof far + sizeof(farname);
+      std::memcpy(&n, p + 1 + sizeof far, sizeof n);
+      return 1 + sizeof far + sizeof n + n;
+    }
+    case hitrec: {
+      hithead head;
+      std::memcpy(&head, p + 1, sizeof head);
+      return 1 + sizeof head + (head.far ? sizeof(farname) : 0) + head.namelen + head.restlen;
+    }
+    case piecerec:
+      std::memcpy(&n, p + 1, sizeof n);
+      return 1 + sizeof n + n;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+void numberblock(const logblock& pending, std::int64_t base, logblock& out) {
+  const char* p = pending.data.get();
+  const char* end = p + pending.size;
+  // The text record being made: where it starts in out, and its fields.
+  std::size_t textat = 0;
+  texthead text{};
+  bool intext = false;
+  auto endtext = [&] {
+    if (intext) std::memcpy(out.data.get() + textat + 1, &text, sizeof text);
+    intext = false;
+  };
+  while (p < end) {
+    char kind = *p;
+    if (kind != maderec) {
+      endtext();
+      std::size_t n = recordsize(kind, p);
+      char* q = out.room(n);
+      std::memcpy(q, p, n);
+      if (kind == hitrec) {
+        hithead head;
+        std::memcpy(&head, q + 1, sizeof head);
+        head.lineno += base;
+        std::memcpy(q + 1, &head, sizeof head);
+      }
+      out.size += n;
+      p += n;
+      continue;
+    }
+    madehead head;
+    std::memcpy(&head, p + 1, sizeof head);
+    const char* bytes = p + 1 + sizeof head;
+    p = bytes + head.len;
+    if (!intext) {
+      textat = out.size;
+      out.room(1 + sizeof text)[0] = textrec;
+      out.size += 1 + sizeof text;
+      text = {};
+      intext = true;
+    }
+    // A line number takes 20 bytes at most.
+    char* q = out.room(head.len + 20);
+    char* start = q;
+    if (head.at == nolineno) {
+      std::memcpy(q, bytes, head.len);
+      q += head.len;
+    } else {
+      std::memcpy(q, bytes, head.at);
+      q = putlineno(q + head.at, base + head.lineno);
+      std::memcpy(q, bytes + head.at, head.len - head.at);
+      q += head.len - head.at;
+    }
+    std::size_t n = static_cast<std::size_t>(q - start);
+    out.size += n;
+    text.len += n;
+    if (head.at != nolineno) {
+      if (text.count == 0) text.firstat = text.len;
+      text.warnat = text.len;
+      ++text.count;
+    }
+  }
+  endtext();
 }

@@ -63,17 +63,19 @@ class blockin {
   ~blockin() = default;
 };
 
-/// A sink that writes down what it is handed into blocks for out, each
-/// hit with the warning maker makes of it, starting in block (the caller's,
-/// so that it is kept from one sink to the next). Headings and closing
-/// failures are not its business: the scan of lines never hands them over.
-/// A name too long to be held is written down as where its filelist holds
-/// it, to be read back from file, the stream of the whole filelist, which
-/// must stay open until the records are replayed; the report makes the
-/// warning of such a name itself.
+/// A sink that writes down what it is handed into blocks for out,
+/// starting in block (the caller's, so that it is kept from one sink to the
+/// next). With a maker, each hit whose warning it can make and each short
+/// name left out goes down as the report's own text, its line number left
+/// for numberblock to put in. Headings and closing failures are not its
+/// business: the scan of lines never hands them over. A name too long to
+/// be held is written down as where its filelist holds it, to be read back
+/// from file, the stream of the whole filelist, which must stay open until
+/// the records are replayed; the report makes the warning of such a name
+/// itself.
 class logsink final : public scansink {
  public:
-  logsink(blockout& out, warnmaker& maker, logblock& block, const textfile* file)
+  logsink(blockout& out, const warnmaker* maker, logblock& block, const textfile* file)
       : out_(out), maker_(maker), block_(block), file_(file) {}
 
   void heading(std::string_view) override {}
@@ -93,16 +95,23 @@ class logsink final : public scansink {
 
  private:
   bool putrest(const char* data, std::size_t len);
+  bool made(const linehit& h);
   bool full();
 
   blockout& out_;
-  warnmaker& maker_;
+  const warnmaker* maker_;
   logblock& block_;
   const textfile* file_;
   bool wanted_ = true;
 };
 
+/// Appends to out the records of pending, a block a logsink with a maker
+/// filled, with the line numbers moved on by base: the text made of
+/// warnings and names left out, with its line numbers put in, as one record
+/// for each run of them; the other records as they are.
+void numberblock(const logblock& pending, std::int64_t base, logblock& out);
+
 /// Hands sink what the blocks from in record, in order, each hit's line
-/// number moved on by base. Returns false with f set when sink says the
+/// number moved on by base, made text to sink.made. Returns false with f set when sink says the
 /// run must end; the rest of in is then left unread.
 bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f);

@@ -89,4 +89,30 @@ TEST_F(runreporttest, akeyendstherunafterthewarning) {
   EXPECT_TRUE(chkbreak(f));
 }
 
+TEST_F(runreporttest, warningsmadeaheadarewrittenandcountedtogether) {
+  // Three warnings made ahead, the first ending at 10, the last at 30, a
+  // line of a name left out after them: written whole and counted on a
+  // redirected report; with a key waiting, written up to the end of the
+  // first, which is not counted.
+  const std::string text = "warning 1\n" + std::string(20, 'w') + "left out\n";
+  madetext m{text, 10, 30, 3};
+  for (bool key : {false, true}) {
+    SCOPED_TRACE(key ? "a key waiting" : "no key");
+    if (key) {
+      ASSERT_EQ(write(writer, "x", 1), 1);
+    }
+    ttyout = false;
+    std::uint64_t before = warnings;
+    fault f;
+    testing::internal::CaptureStdout();
+    bool ok = report.made(m, f);
+    outflush();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ok, !key);
+    EXPECT_EQ(out, key ? text.substr(0, 10) : text);
+    EXPECT_EQ(warnings, before + (key ? 0 : 3));
+    EXPECT_EQ(f.text, key ? "BREAK" : "");
+  }
+}
+
 }  // namespace

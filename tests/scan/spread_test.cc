@@ -3,11 +3,15 @@
 // (whole remainders, line numbers), and the same end, with 1, 2 and 7
 // workers, filelists cut into parts at every place of their lines, reader
 // pieces down to a few bytes, names read back from the filelist, and the
-// run ended by a hit in the middle of a filelist cut into many parts.
+// run ended by a hit in the middle of a filelist cut into many parts. And
+// the report the workers make ahead, line numbers included, held byte for
+// byte to the one reportsink prints on one thread.
 #include "scan/spread.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -18,7 +22,9 @@
 #include "firstwords.h"
 #include "lists/exts.h"
 #include "lists/patterns.h"
+#include "platform/output.h"
 #include "platform/textfile.h"
+#include "scan/reporthit.h"
 
 namespace {
 
@@ -99,6 +105,70 @@ const char edgebytes[] =
     "scan87.arj the last line, without a line end";
 const std::string edges(edgebytes, sizeof edgebytes - 1);
 
+// The report as reportsink prints it, with the run's break test at each
+// warning: where each warning ends in the report, and, with stopat set, the
+// run ended after that warning (from 0), or, for warnings made ahead, after
+// the last of those that hold it, as a key pressed meanwhile ends it.
+class printer final : public scansink {
+ public:
+  void heading(std::string_view path) override { r_.heading(path); }
+  bool excluded(std::string_view name, const longname* longn, fault& f) override {
+    return r_.excluded(name, longn, f);
+  }
+  bool take(const linehit& h, fault& f) override { return r_.take(h, f) && counted(1, f); }
+  void unclosed(std::string_view path) override { r_.unclosed(path); }
+  bool made(const madetext& m, fault& f) override {
+    if (m.count == 0) return r_.made(m, f);
+    r_.made({m.text.substr(0, m.warnat), 0, 0, 0}, f);
+    return counted(m.count, f) && r_.made({m.text.substr(m.warnat), 0, 0, 0}, f);
+  }
+
+  std::vector<long> ends;
+  long stopat = -1;
+
+ private:
+  bool counted(long n, fault& f) {
+    outflush();
+    ends.push_back(static_cast<long>(lseek(1, 0, SEEK_CUR)));
+    warnings_ += n;
+    if (stopat >= 0 && warnings_ > stopat) return setfault(f, 3, "BREAK");
+    return true;
+  }
+  reportsink r_;
+  long warnings_ = 0;
+};
+
+// What a walk printed, and how it ended.
+struct printed {
+  std::string out;
+  std::string end;
+  std::vector<long> ends;
+};
+
+// The walk on one thread, printed, or through spreadscan with the report
+// made ahead.
+printed print(const std::vector<listfile>& files, const scanconf& conf, int workers = -1,
+              std::int64_t chunk = 1, long stopat = -1) {
+  printed p;
+  printer sink;
+  sink.stopat = stopat;
+  std::unique_ptr<spreadscan> scan;
+  if (workers >= 0) scan = std::make_unique<spreadscan>(files, -1, conf, workers, chunk, true);
+  testing::internal::CaptureStdout();
+  for (const listfile& l : files) {
+    fault f;
+    bool go = scan ? scan->next(sink, f) : scanlist(l.path.c_str(), conf, sink, f);
+    if (!go) {
+      p.end = std::to_string(f.code) + " " + f.text;
+      break;
+    }
+  }
+  outflush();
+  p.out = testing::internal::GetCapturedStdout();
+  p.ends = sink.ends;
+  return p;
+}
+
 class spreading : public testing::Test {
  protected:
   void SetUp() override {
@@ -138,6 +208,22 @@ class spreading : public testing::Test {
           walked got = spread(files, conf, workers, chunk);
           EXPECT_TRUE(got == want);
           EXPECT_EQ(got.c.said, want.c.said);
+        }
+    }
+  }
+  // The report of files made ahead by 1, 2 and 7 workers, each chunk
+  // size, against the report on one thread, at every level, verbose.
+  void printsame(const std::vector<listfile>& files, const std::vector<std::int64_t>& chunks) {
+    for (int level = 1; level <= 3; ++level) {
+      scanconf conf{level, true};
+      printed want = print(files, conf);
+      for (int workers : {1, 2, 7})
+        for (std::int64_t chunk : chunks) {
+          SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(workers) +
+                       " workers, chunks of " + std::to_string(chunk));
+          printed got = print(files, conf, workers, chunk);
+          EXPECT_EQ(got.out, want.out);
+          EXPECT_EQ(got.end, want.end);
         }
     }
   }
@@ -252,6 +338,89 @@ TEST_F(spreading, runendsatthesamehit) {
         walked got = spread(files, conf, workers, chunk, failat);
         EXPECT_TRUE(got == want);
         EXPECT_EQ(got.c.said.back(), "end 3 BREAK");
+      }
+  }
+}
+
+// Lines that make a part hold no line start, or nothing but a piece of one
+// long line, and hits on either side of them.
+std::string longlines() {
+  std::string text = "scan87.zip first\r\n";
+  text += "hack.zip " + std::string(300, 'r') + "\r\n";
+  text += std::string(500, 'x') + ".zip a long name\r\n";
+  text += "trojan.zip after them\r\n\r\n";
+  text += "hack.arj " + std::string(180, ' ') + "blanks\n";
+  return text + "scan87.lzh the last";
+}
+
+TEST_F(spreading, reportmadeaheadisthereport) {
+  // Parts at every place of the lines, parts inside one long line and parts
+  // with no line feed, filelists whole and cut, one that cannot be opened:
+  // the same bytes, line numbers included, and the same end.
+  printsame({list("EDGES.TXT", edges), list("LONG.TXT", longlines())}, upto(70));
+  std::vector<listfile> files = {list("A.TXT", edges), list("B.TXT", ""),
+                                 list("C.TXT", longlines() + edges)};
+  files.push_back({dir + "MISSING.TXT", "MISSING.TXT", 100});
+  files.push_back(list("E.TXT", edges));
+  printsame(files, {3, 64, 100000});
+}
+
+TEST_F(spreading, reportmadeaheadbesidewarningsofthereport) {
+  // Reader pieces of 8 bytes: remainders that come in pieces and names too
+  // long to be held, whose warnings the report's thread makes itself
+  // between those made ahead.
+  textsizes(64, 8);
+  std::mt19937 r(29);
+  std::string text = edges + "\n" + longlines() + "\n";
+  for (int i = 0; i < 60; ++i) text += firstword(r) + (i % 3 ? " rest\r\n" : "\r\n");
+  printsame({list("W.TXT", text)}, {7, 97, 5000});
+}
+
+TEST_F(spreading, reportofpatternlinesnotkept) {
+  // A pattern line too long to be kept, read back at every warning, and
+  // one changed since the table was loaded, which ends the run at its
+  // first warning, in the middle of a filelist of many parts (code 11).
+  // The patterns file is read in pieces, so that none of it stays held.
+  textsizes(64, 64);
+  std::string pats = "SCAN87,a hack\r\nHACK," + std::string(400, 'd') + "\r\nTROJAN,a trojan\r\n";
+  std::string p = write("LONGPATS.DAT", pats);
+  fault f;
+  ASSERT_TRUE(loadpatterns(p.c_str(), 3, false, f)) << f.text;
+  readyscan();
+  std::string big;
+  for (int i = 0; i < 20; ++i) big += edges + "\r\n";
+  std::vector<listfile> files = {list("BIG.TXT", big), list("AFTER.TXT", edges)};
+  printsame(files, {16, 300, 5000});
+  pats.replace(pats.find("TROJAN"), 6, "TROJAM");
+  write("LONGPATS.DAT", pats);
+  forgetlines();
+  printed gone = print(files, {3, false});
+  EXPECT_EQ(gone.end, "11 Can't read TROJAN.ARJ");
+  printsame(files, {16, 300, 5000});
+}
+
+TEST_F(spreading, reportendsatawarningwhenthesinkendsit) {
+  // The run ended at a warning of a filelist cut into many parts, its
+  // warnings made ahead: the report stops at the end of that warning or of
+  // one after it, never inside one, and goes no further.
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += edges + "\r\n";
+  std::vector<listfile> files = {list("BIG.TXT", big), list("AFTER.TXT", edges)};
+  scanconf conf{3, true};
+  printed full = print(files, conf);
+  long hits = static_cast<long>(full.ends.size());
+  for (long stopat : {0L, 1L, hits / 3, hits - 1}) {
+    printed want = print(files, conf, -1, 1, stopat);
+    for (int workers : {1, 7})
+      for (std::int64_t chunk : {16, 300, 5000}) {
+        SCOPED_TRACE(std::to_string(stopat) + ", " + std::to_string(workers) + " workers, " +
+                     std::to_string(chunk));
+        printed got = print(files, conf, workers, chunk, stopat);
+        EXPECT_EQ(got.end, "3 BREAK");
+        EXPECT_GE(got.out.size(), want.out.size());
+        EXPECT_EQ(full.out.compare(0, got.out.size(), got.out), 0);
+        EXPECT_NE(std::find(full.ends.begin(), full.ends.end(), static_cast<long>(got.out.size())),
+                  full.ends.end());
       }
   }
 }
