@@ -20,7 +20,7 @@ codenode emptynode(int self) {
 }  // namespace
 
 bool codeshape(const unsigned char* text, int len) {
-  if (len < 1 || !iscodeletter(text[0]) || len > 1 + codedigits) return false;
+  if (len < 1 || !iscodeletter(text[0]) || len > 1 + codedepth) return false;
   for (int j = 1; j < len; ++j)
     if (!iscodedigit(text[j])) return false;
   return true;

@@ -1,5 +1,5 @@
 // The tree of Soundex codes for test 3: the sound forms "*CODE*.*" whose
-// CODE is a letter and up to six code digits, as the loader makes them.
+// CODE is a letter and up to five code digits, as the loader makes them.
 // A name code of the shape the scanner makes (a letter, the digits 1 to 6,
 // a "." at its end) holds its only letter first, so such a code hits
 // exactly when it begins the name code. The tree's nodes are code
@@ -7,8 +7,8 @@
 // takes one step a digit, keeping the smallest pattern index of a code that
 // ends on its way. A listed name is walked while its code is made, only as
 // far as the tree goes, since past the tree's depth no code can begin it.
-// The tree takes 96 KiB at most, 16 bytes a node; with the sound forms of
-// 1023 generated patterns a generated name costs about 145 instructions,
+// The tree takes 81 KiB at most, 16 bytes a node; with the sound forms of
+// 1023 generated patterns a generated name costs about 125 instructions,
 // the making of its code included.
 #pragma once
 
@@ -20,8 +20,11 @@
 #include "match/soundex.h"
 #include "scan/textview.h"
 
-constexpr int codedigits = 6;
-constexpr int codenodemax = 27 + codedigits * patmax;
+constexpr int codedigits = 6;  // the digits 1 to 6
+// The most digits a code in the tree has: as many as a name code has, so
+// that a walk past a name code's last digit always ends at the dead end.
+constexpr int codedepth = 5;
+constexpr int codenodemax = 27 + codedepth * patmax;
 
 /// A node that ends no code.
 constexpr std::uint16_t noown = 0xFFFF;
@@ -42,7 +45,7 @@ struct codetree {
 };
 
 /// Whether the len bytes at text are a code the tree can hold: a letter
-/// A to Z and up to six digits 1 to 6.
+/// A to Z and up to five digits 1 to 6.
 bool codeshape(const unsigned char* text, int len);
 
 /// Whether namecode has the shape the scanner gives a name code: a letter
@@ -62,27 +65,45 @@ int codefind(const codetree& t, const char* namecode, int best);
 /// For the listed name v (letters and dots): the smallest index below best
 /// of a code in t that begins the name's Soundex code, or best. lettered
 /// is cleared when the name holds no letter (its code is then "").
-/// Defined here and always inlined into the engine's decision, the walk
-/// of soundexsteps with it: as a call that walk cost about 50
-/// instructions a name more (level 3, 1023 patterns, generated filelists).
+/// Defined here and always inlined into the engine's decision.
 [[gnu::always_inline]] inline int codename(const codetree& t, const textview& v, int best,
                                            bool& lettered) {
-  int node = 0;
-  unsigned own = noown;
-  auto first = [&](char c) {
-    node = 1 + (c - 'A');
-    own = t.node[node].own;
-    return true;
-  };
-  auto step = [&](unsigned d) {
+  using namespace soundexdetail;
+  // The code is made as soundexsteps makes it (match/soundex.h), byte by
+  // byte, the tree walked a step a byte. A byte that adds no digit takes
+  // child 0, the node itself; the walk ends at the dead end, where the
+  // digits have left the tree, and no code of the tree is longer than a
+  // name code, so the five digits need no count of their own. Without the
+  // count and the test for a NUL byte (a name holds none) a name cost about
+  // 125 instructions instead of 180 (level 3, 1023 patterns, generated
+  // filelists).
+  const unsigned char* b = v.b;
+  std::ptrdiff_t n = v.len;
+  std::ptrdiff_t i = 0;
+  while (i < n && table.letter[b[i]] == 0) ++i;
+  lettered = i < n;
+  if (!lettered) return best;
+  // The 'PH' rule: the first letter becomes "F" and the "H" an "A", the
+  // byte the next one is compared with.
+  unsigned char letter = static_cast<unsigned char>(table.letter[b[i]]);
+  unsigned before = b[i];
+  if (i + 1 < n && letter == 'P' && table.letter[b[i + 1]] == 'H') {
+    letter = 'F';
+    before = 'A';
+    ++i;
+  }
+  unsigned node = 1u + (letter - 'A');
+  unsigned own = t.node[node].own;
+  for (++i; i < n; ++i) {
+    unsigned c = b[i];
+    // A byte equal to the one before it adds nothing.
+    unsigned d = table.number[c] & (0u - static_cast<unsigned>(c != before));
+    before = c;
     node = t.node[node].child[d];
     unsigned o = t.node[node].own;
     // Whether a code ends here is no more foreseeable than the digits.
     own = own ^ ((own ^ o) & (0u - static_cast<unsigned>(o < own)));
-    return node != 0;
-  };
-  std::size_t made = soundexsteps(reinterpret_cast<const char*>(v.b),
-                                  static_cast<std::size_t>(v.len), first, step);
-  lettered = made != 0;
+    if (node == 0) break;
+  }
   return own == noown ? best : std::min(best, static_cast<int>(own));
 }

@@ -21,10 +21,10 @@ TEST(codetree, shapes) {
     bool code;  // codeshape of the text
     bool name;  // plaincode of the text
   } rows[] = {
-      {"D2212", true, false},     {"D2212.", false, true},  {"S", true, false},
-      {"S.", false, true},        {"S123456", true, false}, {"S1234567", false, false},
+      {"D2212", true, false},     {"D2212.", false, true}, {"S", true, false},
+      {"S.", false, true},        {"S12345", true, false}, {"S123456", false, false},
       {"S1234561.", false, true},  // a name code may run past the tree's depth
-      {"s25", false, false},      {"S70", false, false},    {"S25.X", false, false},
+      {"s25", false, false},      {"S70", false, false},   {"S25.X", false, false},
       {"", false, false},         {".", false, false},
   };
   for (const row& r : rows) {

@@ -488,6 +488,31 @@ TEST(engine, agreesonformsofanyshape) {
   EXPECT_GT(t.bytest[1], 1000);
 }
 
+// A name code has five digits at most; sound forms of longer codes, which
+// only a hand-made table holds, never hit, and those of five digits or
+// fewer hit when they begin it. The name SBCDLMNP codes as S12345, its
+// last two letters past the fifth digit.
+TEST(engine, soundcodesoffivedigitsandlonger) {
+  const char* name = "SBCDLMNP.ZIP";
+  struct row {
+    const char* sound;
+    int test;  // the test that hits, 0 for none
+  } rows[] = {
+      {"*S1234*.*", 3},   {"*S12345*.*", 3}, {"*S123455*.*", 0},
+      {"*S123451*.*", 0}, {"*S12346*.*", 0}, {"*S1234551*.*", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.sound);
+    std::vector<patrec> tab = {form("*XQXQX*.*", r.sound)};
+    buildengine(tab.data(), static_cast<int>(tab.size()));
+    hit want = decide(tab.data(), 1, name, "S12345.", 3);
+    EXPECT_EQ(want.test, r.test);
+    hit got = decidename(name, std::strlen(name), 8, true, 3);
+    EXPECT_EQ(got.index, want.index);
+    EXPECT_EQ(got.test, want.test);
+  }
+}
+
 // The facts the index stands on, each on the near misses that matter.
 TEST(engine, knowncases) {
   struct row {
