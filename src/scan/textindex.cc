@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <numeric>
 
 #include "match/smatch.h"
 #include "platform/bytescan.h"
@@ -198,7 +199,7 @@ struct byteset {
   bool made = false;
   std::uint64_t of() {
     if (!made) {
-      for (std::ptrdiff_t k = 0; k < v.len; ++k) bits |= bytebit(v.b[k]);
+      for (std::ptrdiff_t k = 0; k < v.lastdot; ++k) bits |= bytebit(v.b[k]);
       made = true;
     }
     return bits;
@@ -212,8 +213,8 @@ struct byteset {
 // when the text holds every byte it needs: with a table of 1023 forms with
 // a "?", "*" or class after the first byte, that left out nine in ten of the
 // calls.
-int startfind(const textindex& ix, const leadgroup& g, std::uint64_t key, const textview& v,
-              std::ptrdiff_t lead, int best, byteset& has) {
+[[gnu::noinline]] int startfind(const textindex& ix, const leadgroup& g, std::uint64_t key,
+                                const textview& v, std::ptrdiff_t lead, int best, byteset& has) {
   bucket at = g.leads.find(key);
   const textent* e = ix.ents + g.first + at.first;
   for (const textent* last = e + at.count; e < last && e->index < best; ++e) {
@@ -245,7 +246,8 @@ std::uint64_t leadof(const unsigned char* p) {
 // there is looked up in a hash behind a filter, or for a lead of one or
 // two bytes in the exact bits of pairs.
 template <int len>
-int leadat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best, byteset& has) {
+[[gnu::always_inline]] inline int leadat(const textindex& ix, const textview& v, std::ptrdiff_t k,
+                                         int best, byteset& has) {
   const leadgroup& g = ix.groups[len - 1];
   std::uint64_t key = leadof<len>(v.b + k);
   bool may = len <= 2 ? (g.pairs[key >> 6] >> (key & 63)) & 1 : g.leads.mayhold(key);
@@ -304,6 +306,27 @@ int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   }
   for (; k <= last; ++k)
     if (sparsehere(ix, v, k)) best = sparseat(ix, v, k, best, has);
+  return best;
+}
+
+// The forms filed by a byte they need: those of each byte the text holds
+// before its last "." go to the matcher when it holds every byte they need.
+[[gnu::noinline]] int needfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  std::uint64_t bytes = has.of();
+  for (std::uint64_t as = bytes & ix.needclasses; as != 0; as &= as - 1) {
+    int a = std::countr_zero(as);
+    for (std::uint64_t bs = bytes & ix.needrows[a]; bs != 0; bs &= bs - 1) {
+      int by = 64 * a + std::countr_zero(bs);
+      const needent* e = ix.needs + ix.needfirst[by];
+      for (const needent* last = ix.needs + ix.needfirst[by + 1]; e < last && e->index < best;
+           ++e) {
+        if ((e->needs & ~bytes) == 0 && smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0) {
+          best = e->index;
+          break;
+        }
+      }
+    }
+  }
   return best;
 }
 
@@ -374,8 +397,70 @@ formfacts textform(const char* form) {
   return f;
 }
 
+namespace {
+
+// With this many forms of short leads or more, they are filed by the bytes
+// they need: with a table of 1023 wild forms of which 55 have a lead of one
+// or two places a generated name costs about 430 instructions instead of
+// 550; with the two of a table of 3% wild forms the lookups by place cost
+// less (200 instructions a name instead of 245).
+constexpr int needmin = 16;
+
+// Takes the key entries of the forms in ix.needs out of ix.ents. Both are
+// in table order; a form left in both would still be found the same.
+void dropneeded(textindex& ix) {
+  int kept = 0;
+  for (int e = 0, n = 0; e < ix.entn; ++e) {
+    const textent& t = ix.ents[e];
+    while (n < ix.needn && ix.needs[n].index < t.index) ++n;
+    if (n < ix.needn && ix.needs[n].index == t.index && ix.needs[n].form == t.form) continue;
+    ix.ents[kept++] = t;
+  }
+  ix.entn = kept;
+}
+
+// Files each form of ix.needs by the two bytes it needs that the fewest
+// forms of the table need (by one twice when it needs only one).
+void needsready(textindex& ix) {
+  int by[patmax];
+  for (int e = 0; e < ix.needn; ++e) {
+    int rare[2] = {-1, -1};
+    for (std::uint64_t b = ix.needs[e].needs; b != 0; b &= b - 1) {
+      int c = std::countr_zero(b);
+      if (rare[0] < 0 || ix.bytecount[c] < ix.bytecount[rare[0]]) {
+        rare[1] = rare[0];
+        rare[0] = c;
+      } else if (rare[1] < 0 || ix.bytecount[c] < ix.bytecount[rare[1]]) {
+        rare[1] = c;
+      }
+    }
+    by[e] = 64 * rare[0] + (rare[1] < 0 ? rare[0] : rare[1]);
+  }
+  int order[patmax];
+  std::iota(order, order + ix.needn, 0);
+  std::stable_sort(order, order + ix.needn, [&](int a, int b) { return by[a] < by[b]; });
+  needent sorted[patmax];
+  for (int e = 0; e < ix.needn; ++e) sorted[e] = ix.needs[order[e]];
+  std::copy(sorted, sorted + ix.needn, ix.needs);
+  ix.needclasses = 0;
+  std::fill(std::begin(ix.needrows), std::end(ix.needrows), 0);
+  for (int c = 0, e = 0; c <= 64 * 64; ++c) {
+    ix.needfirst[c] = e;
+    while (c < 64 * 64 && e < ix.needn && by[order[e]] == c) ++e;
+    if (c < 64 * 64 && ix.needfirst[c] != e) {
+      ix.needclasses |= std::uint64_t{1} << (c / 64);
+      ix.needrows[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+  }
+}
+
+}  // namespace
+
 void textclear(textindex& ix) {
   ix.entn = 0;
+  ix.needn = 0;
+  ix.needclasses = 0;
+  std::fill(std::begin(ix.bytecount), std::end(ix.bytecount), 0);
   ix.used = 0;
   ix.sparse = 0;
   ix.startn = 0;
@@ -384,6 +469,11 @@ void textclear(textindex& ix) {
 
 bool textadd(textindex& ix, const formfacts& f, const char* form, int i) {
   if (f.how == shape::other || ix.entn + f.keyn > textentmax) return false;
+  for (std::uint64_t b = f.needs; b != 0; b &= b - 1) ++ix.bytecount[std::countr_zero(b)];
+  // A form that the matcher decides, with a lead of one or two places, may
+  // be filed by the bytes it needs instead (textready).
+  if (!f.exact && f.keys[0].leadlen <= 2 && f.needs != 0 && ix.needn < patmax)
+    ix.needs[ix.needn++] = {f.needs, form, static_cast<std::uint16_t>(i)};
   for (int k = 0; k < f.keyn; ++k) {
     const textkey& t = f.keys[k];
     ix.ents[ix.entn++] = {t.bytes,
@@ -401,6 +491,11 @@ bool textadd(textindex& ix, const formfacts& f, const char* form, int i) {
 }
 
 void textready(textindex& ix) {
+  if (ix.needn >= needmin) {
+    dropneeded(ix);
+  } else {
+    ix.needn = 0;
+  }
   auto leadlen = [](const textent& e) { return static_cast<int>(e.leadlen); };
   auto keyof = [&](const textent& e) {
     return (e.bytes >> (8 * e.leadoff)) & lowbytes(leadlen(e));
@@ -447,6 +542,7 @@ void textready(textindex& ix) {
     }
     a = b;
   }
+  needsready(ix);
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
   for (int e = 0; e < ix.entn; ++e) {
     int len = leadlen(ix.ents[e]);
@@ -459,7 +555,7 @@ void textready(textindex& ix) {
   }
 }
 
-bool textholds(const textindex& ix) { return ix.entn > 0; }
+bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
@@ -469,5 +565,6 @@ int textfind(const textindex& ix, const textview& v, int best) {
   if (dense & 4) best = leadfind<3>(ix, v, best, has);
   if (dense & 8) best = leadfind<4>(ix, v, best, has);
   if (ix.sparse != 0) best = sparsefind(ix, v, best, has);
+  if (ix.needn != 0) best = needfind(ix, v, best, has);
   return best;
 }

@@ -17,11 +17,16 @@
 // form ("*P*.*", and those that differ from it only by leading stars and
 // "?"), and a form for smatch to decide otherwise, once the name holds
 // every literal byte of the form. So a name meets in the matcher only the
-// few forms whose key it holds. With the 1023 plain wild forms of a
-// generated patterns file a generated name costs about 115 instructions
-// (160 when forms were found by their first literal alone); with 1023
-// forms that each hold a "?", "*" or class after their first byte, leads
-// of all four lengths in use, about 590.
+// few forms whose key it holds. A lead of one or two places would be found
+// at almost every place of a name: when a table holds many such forms that
+// the matcher decides ("*B*IM*OK*.*"), they are filed instead by the two
+// bytes they need that the fewest forms of the table need, and a name meets
+// only those of the pairs of bytes it holds before its last ".", in the
+// matcher once it holds every literal byte of the form. With the 1023
+// plain wild forms of a generated patterns file a generated name costs
+// about 115 instructions (160 when forms were found by their first literal
+// alone); with 1023 forms that each hold a "?", "*" or class after their
+// first byte, about 430.
 #pragma once
 
 #include <cstdint>
@@ -102,9 +107,25 @@ struct leadgroup {
   std::uint64_t pairs[(1 << 16) / 64];
 };
 
+// A form filed by one byte it needs: its lead is short, so that it would
+// be looked up at almost every place of a name, and the matcher decides it.
+struct needent {
+  std::uint64_t needs;
+  const char* form;
+  std::uint16_t index;
+};
+
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
+  needent needs[patmax];  // by the byte they are filed by, each byte's in table order
+  int needn;
+  // needs[needfirst[64 * a + b], needfirst[64 * a + b + 1]): those filed by
+  // bits a and b; needrows[a]: the bits b of those filed by a.
+  int needfirst[64 * 64 + 1];
+  std::uint64_t needrows[64];
+  std::uint64_t needclasses;    // the bits a of the bytes forms are filed by
+  int bytecount[64];            // the forms that need each byte, as bytebit folds them
   leadgroup groups[leadmax];    // by lead length - 1
   unsigned used;                // bit g set: groups[g] holds entries
   unsigned sparse;              // bit g set: few bytes begin the leads of groups[g]

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +229,63 @@ TEST(textindex, fewleadsfoundateveryplace) {
     textview wide = viewof(padded.c_str());
     wide.wide = true;
     ASSERT_EQ(textfind(*ix, wide, INT_MAX), want);
+  }
+}
+
+// Forms with leads of one or two places that the matcher decides, enough of
+// them to be filed by the bytes they need rather than looked up at every
+// place, among forms of longer leads: every name over their bytes up to six
+// long and longer random ones find the form the matcher finds first.
+TEST(textindex, shortleadsfoundbythebytestheyneed) {
+  const char bytes[] = "ABQYZ";
+  std::uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  std::vector<std::string> forms;
+  for (int i = 0; i < 60; ++i) {
+    std::string p;
+    if (i % 4 == 3) {
+      for (int n = 4 + next(3); n > 0; --n) p += bytes[next(5)];  // a lead of four
+    } else {
+      // Runs of one or two literals, apart by stars, a "?" or a class.
+      for (int run = 1 + next(3); run > 0; --run) {
+        if (!p.empty()) p += next(4) == 0 ? "*?" : "*";
+        for (int n = 1 + next(2); n > 0; --n)
+          p += next(6) == 0 ? "[AQ]" : std::string(1, bytes[next(5)]);
+      }
+    }
+    forms.push_back("*" + p + "*.*");
+  }
+  auto ix = std::make_unique<textindex>();
+  textclear(*ix);
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
+  textready(*ix);
+  EXPECT_GE(ix->needn, 16);  // the forms that this test is about
+  std::vector<std::string> names;
+  const std::string all = "ABQYZ.";
+  for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
+    for (int code = 0; code < count; ++code) {
+      std::string name;
+      for (int k = 0, c = code; k < len; ++k, c /= 6) name += all[c % 6];
+      names.push_back(name);
+    }
+  }
+  for (int n = 0; n < 20000; ++n) {
+    std::string name;
+    for (int len = 7 + next(14); len > 0; --len) name += all[next(6)];
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    int want = INT_MAX;
+    for (std::size_t i = 0; i < forms.size() && want == INT_MAX; ++i)
+      if (smatch(forms[i].c_str(), name.c_str()) == 0) want = static_cast<int>(i);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(textfind(*ix, viewof(name.c_str()), INT_MAX), want);
+    for (int bound : {want, want / 2})
+      ASSERT_EQ(textfind(*ix, viewof(name.c_str()), bound), std::min(bound, want));
   }
 }
 
