@@ -223,7 +223,7 @@ bool logsink::take(const linehit& h, fault&) {
   // the report.
   bool pieces = h.rest.size() > blockmax;
   bool far = h.longn != nullptr;
-  if (maker_ && !pieces && made(h)) return full();
+  if (maker_ && !pieces && putmade(h)) return full();
   hithead head{h.index,  h.test,           h.lineno, h.name.size(), pieces ? 0 : h.rest.size(),
                h.sounds, pieces || h.tail, far};
   std::size_t most = 1 + sizeof head + (far ? sizeof(farname) : 0) + head.namelen + head.restlen;
@@ -254,7 +254,7 @@ bool logsink::take(const linehit& h, fault&) {
   return full();
 }
 
-bool logsink::made(const linehit& h) {
+bool logsink::putmade(const linehit& h) {
   char* p = block_.room(1 + sizeof(madehead) + maker_->room(h));
   char* start = p + 1 + sizeof(madehead);
   std::size_t at = 0;

@@ -95,7 +95,7 @@ class logsink final : public scansink {
 
  private:
   bool putrest(const char* data, std::size_t len);
-  bool made(const linehit& h);
+  bool putmade(const linehit& h);
   bool full();
 
   blockout& out_;
