@@ -289,14 +289,9 @@ void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
 
 // The first two parts of h's warning at p, its line ends as CR LF.
 char* putwarning(char* p, const linehit& h, const patshow& s) {
-  if (h.made.empty()) {
-    p = putlead(p, h, s.mid, s.midlen);
-    p = putnumber(p, h.lineno, 6);
-    return putafter(p, h);
-  }
-  p = puttext(p, h.made.data(), h.madeat);
+  p = putlead(p, h, s.mid, s.midlen);
   p = putnumber(p, h.lineno, 6);
-  return puttext(p, h.made.data() + h.madeat, h.made.size() - h.madeat);
+  return putafter(p, h);
 }
 
 // The whole warning of a pattern whose line is kept, put straight into the
@@ -306,8 +301,7 @@ char* putwarning(char* p, const linehit& h, const patshow& s) {
 // a tail still to come, standard output a device or too small a buffer).
 bool putkept(const linehit& h, const patshow& s) {
   if (s.linelen == 0 || h.longn || h.tail) return false;
-  std::size_t most = h.made.empty() ? warningroom(h) : h.made.size() + numbermax;
-  char* p = outroom(most + s.linelen);
+  char* p = outroom(warningroom(h) + s.linelen);
   if (!p) return false;
   p = putwarning(p, h, s);
   outtake(puttext(p, s.line, s.linelen));
@@ -333,26 +327,17 @@ bool reporthit(const linehit& h, fault& f) {
   // 3600 instructions; one write of text whose line feeds the output layer
   // turned into CR LF, the line read back every time, about 1050; this
   // about 495.
-  // A warning made ahead (a scan over threads makes them there) is copied
-  // around its line number.
-  std::size_t most = h.made.empty() ? warningroom(h) : h.made.size() + numbermax;
+  std::size_t most = warningroom(h);
   if (text.size() < most) text.resize(most);
   char* p = text.data();
-  if (h.made.empty()) {
-    // No warning is made ahead for a name too long to be held.
-    if (h.longn) [[unlikely]] {
-      p = putlonglead(h, s.mid, s.midlen, text.data(), f);
-      if (!p) return false;
-    } else {
-      p = putlead(p, h, s.mid, s.midlen);
-    }
-    p = putnumber(p, h.lineno, 6);
-    p = putafter(p, h);
+  if (h.longn) [[unlikely]] {
+    p = putlonglead(h, s.mid, s.midlen, text.data(), f);
+    if (!p) return false;
   } else {
-    p = puttext(p, h.made.data(), h.madeat);
-    p = putnumber(p, h.lineno, 6);
-    p = puttext(p, h.made.data() + h.madeat, h.made.size() - h.madeat);
+    p = putlead(p, h, s.mid, s.midlen);
   }
+  p = putnumber(p, h.lineno, 6);
+  p = putafter(p, h);
   // The message names the name before the tail is read, which may take
   // its place in the reader's buffer; for a line too long to keep, whose
   // rest can still fail to be read, a copy of the name is kept till then.

@@ -64,11 +64,6 @@ struct linehit {
   linetail* tail;         // the rest of a long remainder, or nullptr
   bool sounds = false;    // the whole first word holds letters and dots only: at level 3
                           // the name takes the Soundex test
-  // The warning's first line and remainder as the report puts them, made
-  // ahead on another thread (putwarning): made[0, madeat) stands before
-  // the line number, the rest after it. Empty when not made.
-  std::string_view made = {};
-  std::size_t madeat = 0;
   const longname* longn = nullptr;
 };
 
