@@ -107,7 +107,7 @@ inline wordbits wordmarks(const char* p) {
 }
 
 /// One bit for each of the 16 bytes at p that equals one of the n bytes of
-/// set (at most 8).
+/// set (at most 16).
 inline unsigned bytesamong(const char* p, const unsigned char* set, int n) {
 #ifdef TRELLOX_SSE2
   __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -121,6 +121,42 @@ inline unsigned bytesamong(const char* p, const unsigned char* set, int n) {
     for (int i = 0; i < n; ++i)
       if (static_cast<unsigned char>(p[k]) == set[i]) bits |= 1u << k;
   return bits;
+#endif
+}
+
+/// Up to 16 bytes to look for in 16 bytes at a time, made ready once for
+/// many looks.
+struct bytefinder {
+#ifdef TRELLOX_SSE2
+  __m128i each[16];
+#endif
+  unsigned char set[16];
+  int n = 0;
+};
+
+/// A finder of the n bytes of set (at most 16).
+inline bytefinder findbytes(const unsigned char* set, int n) {
+  bytefinder b;
+  b.n = n;
+  for (int i = 0; i < n; ++i) {
+    b.set[i] = set[i];
+#ifdef TRELLOX_SSE2
+    b.each[i] = _mm_set1_epi8(static_cast<char>(set[i]));
+#endif
+  }
+  return b;
+}
+
+/// One bit for each of the 16 bytes at p that b looks for: with SSE2 about
+/// 3 instructions a byte looked for.
+inline unsigned bytesamong(const char* p, const bytefinder& b) {
+#ifdef TRELLOX_SSE2
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_setzero_si128();
+  for (int i = 0; i < b.n; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, b.each[i]));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+#else
+  return bytesamong(p, b.set, b.n);
 #endif
 }
 

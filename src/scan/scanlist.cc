@@ -259,7 +259,7 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
 // pattern), the decision left out.
 [[gnu::always_inline]] inline bool scanfast(char* line, std::size_t lf, const char* end,
                                             std::int64_t lineno, bool upcase, bool lookfirst,
-                                            const leadlook& leads, const scanconf& conf,
+                                            const bytefinder& leads, const scanconf& conf,
                                             scansink& sink, fault& f, std::string& spare) {
   unsigned char first = static_cast<unsigned char>(line[0]);
   std::size_t start = (words.kind[first] & skipped) != 0;
@@ -299,6 +299,11 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
       return !conf.verbose || sink.excluded({word, len}, nullptr, f);
     }
   }
+  // A name that holds no byte that begins a lead (in either case: it is not
+  // uppercased yet) before its last dot hits nothing at level 1: with the
+  // table of the floor (one pattern) 9 names in 10, which were uppercased
+  // and decided for about 130 instructions each.
+  if (lookfirst && (bytesamong(word, leads) & ((1u << lastdot) - 1)) == 0) return true;
   // The word ends at its stop; one store writes it, uppercased, and the
   // zero byte after it where 16 bytes may be written.
   if (word + 16 <= end) {
@@ -307,11 +312,6 @@ std::size_t closedup(const char* data, std::size_t n, std::string& spare) {
     upcasename(word, len);
     word[k] = '\0';
   }
-  // A name that holds no byte that begins a lead before its last dot hits
-  // nothing at level 1: with the table of the floor (one pattern) 4 names in
-  // 5, for which the decision cost about 115 instructions.
-  if (lookfirst && (bytesamong(word, leads.bytes, leads.n) & ((1u << lastdot) - 1)) == 0)
-    return true;
   hit h = decidename(word, len, lastdot, sound, conf.level, true);
   if (h.index < 0) return true;
   return takefast(h, line, lf, wordend, stop == '\r', {word, len}, sound, lineno, sink, f, spare);
@@ -565,8 +565,17 @@ bool endlist(const char* path, bool failed, bool unclosed, scansink& sink, fault
 bool scanlines(char* data, std::size_t len, std::int64_t& lineno, const scanconf& conf,
                scansink& sink, fault& f) {
   const bool upcase = extcount == 0;
-  const leadlook& leads = firstlook();
-  const bool lookfirst = conf.level == 1 && leads.on;
+  // The lead bytes as the filelist may write them, in either case.
+  const leadlook& upper = firstlook();
+  const bool lookfirst = conf.level == 1 && upper.on;
+  unsigned char anycase[16];
+  int n = 0;
+  for (int i = 0; i < upper.n; ++i) {
+    unsigned char c = upper.bytes[i];
+    anycase[n++] = c;
+    if (c >= 'A' && c <= 'Z') anycase[n++] = static_cast<unsigned char>(c + 32);
+  }
+  const bytefinder leads = findbytes(anycase, n);
   const char* blockend = data + len;
   std::string spare;
   // The line feeds of a stretch of 4 KiB at a time, found in one pass;

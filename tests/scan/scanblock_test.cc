@@ -246,8 +246,10 @@ TEST_F(scanblocktest, linesacrosstheedgesofapass) {
       for (std::size_t at = edge - 24; at <= edge + 1; ++at) {
         SCOPED_TRACE(testing::Message() << r.what << ", line 2 at " << at);
         // Line 1 has no name: no dot in its first word.
-        std::string list = std::string(at - 1, 'a') + "\n" + r.line;
-        list.replace(1, 1, " ");
+        std::string list = "a ";
+        list.append(at - 3, 'a');
+        list += '\n';
+        list += r.line;
         std::string path = write("LIST.TXT", list);
         EXPECT_EQ(agree(path, {1, false}), (std::vector<std::string>{"heading " + path, r.hit}));
       }
