@@ -124,11 +124,15 @@ fi
 slug() { tr -c 'A-Za-z0-9\n' '_' <<<"$1"; }
 
 # One round: every command once, its time in nanoseconds appended to
-# $work/times/<slug>.
+# $work/times/<slug>. Each command writes a new file: one that opened the
+# last command's report to empty it would pay for freeing it.
 mkdir "$work/times"
 round() {
   local label t0 t1
   for label in "${labels[@]}"; do
+    # Emptying a report of 67 MB takes 15 to 30 ms; done here, before the
+    # clock starts, it falls on no command.
+    rm -f "$work/out"
     t0=$(date +%s%N)
     ${cmds[$label]} >"$work/out" 2>/dev/null </dev/null || true
     t1=$(date +%s%N)
