@@ -12,7 +12,8 @@
 // and their names are read back, must hand a sink the same events, hits
 // and remainders whole; and so must the scan over three worker threads,
 // the filelist cut into parts of 1 to 61 bytes (the input's size decides
-// how small).
+// how small). The report those workers make themselves, line numbers
+// included, must be the one-thread report byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -140,6 +141,29 @@ void scanspread(std::size_t size) {
   if (oka != oks || fa.code != fs.code || alone.said != spread.said) __builtin_trap();
 }
 
+// The report a scan prints, redirected to a file: by one thread, or made
+// by three workers over parts of 1 to 61 bytes.
+std::string printed(std::size_t size, bool spread) {
+  scanconf conf{3, true};
+  reportsink report;
+  fault f;
+  shownfile->redirect(1);
+  if (spread) {
+    std::vector<listfile> files = {{input->path, "", static_cast<std::int64_t>(size)}};
+    spreadscan s(files, -1, conf, 3, static_cast<std::int64_t>(size % 61 + 1), true);
+    if (!s.next(report, f)) __builtin_trap();
+  } else if (!scanlist(input->path.c_str(), conf, report, f)) {
+    __builtin_trap();
+  }
+  outflush();
+  nullout();
+  return shownfile->get();
+}
+
+void printspread(std::size_t size) {
+  if (printed(size, false) != printed(size, true)) __builtin_trap();
+}
+
 // The scan as for a terminal, its report kept and searched.
 void scanforterminal() {
   shownfile->redirect(1);
@@ -169,5 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   outinit(false);
   scanbothways(size);
   scanspread(size);
+  printspread(size);
   return 0;
 }
