@@ -10,7 +10,10 @@
 // the build has), the plain loop, a line at a time, and the scan with a
 // reader of pieces of a few bytes, where first words run past the piece
 // and their names are read back, must hand a sink the same events, hits
-// and remainders whole; and so must the scan over three worker threads,
+// and remainders whole, at level 3 and at level 1 (where the scan by
+// blocks passes over names without a byte that begins a lead of the
+// table's keys, and the plain loop decides every name); and so must the
+// scan over three worker threads,
 // the filelist cut into parts of 1 to 61 bytes (the input's size decides
 // how small). The report those workers make themselves, line numbers
 // included, must be the one-thread report byte for byte.
@@ -107,19 +110,21 @@ class recorder final : public scansink {
 // run past the piece and their names are decided and shown as they are
 // read back.
 void scanbothways(std::size_t size) {
-  scanconf conf{3, true};
-  recorder bulk, plain, pieces;
-  fault fb, fp, fs;
-  const vectors ways[] = {vectors::plain, vectors::sse2, vectors::avx2};
-  usevectors(ways[size % 3]);
-  bool okb = scanlist(input->path.c_str(), conf, bulk, fb);
-  usevectors(vectors::widest);
-  bool okp = scanlistplain(input->path.c_str(), conf, plain, fp);
-  if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
-  textsizes(16, 5);
-  bool oks = scanlist(input->path.c_str(), conf, pieces, fs);
-  textsizes(0, 0);
-  if (okb != oks || fb.code != fs.code || bulk.said != pieces.said) __builtin_trap();
+  for (int level : {3, 1}) {
+    scanconf conf{level, true};
+    recorder bulk, plain, pieces;
+    fault fb, fp, fs;
+    const vectors ways[] = {vectors::plain, vectors::sse2, vectors::avx2};
+    usevectors(ways[size % 3]);
+    bool okb = scanlist(input->path.c_str(), conf, bulk, fb);
+    usevectors(vectors::widest);
+    bool okp = scanlistplain(input->path.c_str(), conf, plain, fp);
+    if (okb != okp || fb.code != fp.code || bulk.said != plain.said) __builtin_trap();
+    textsizes(16, 5);
+    bool oks = scanlist(input->path.c_str(), conf, pieces, fs);
+    textsizes(0, 0);
+    if (okb != oks || fb.code != fs.code || bulk.said != pieces.said) __builtin_trap();
+  }
 }
 
 // The scan over threads against the scan by one thread; for inputs of an
