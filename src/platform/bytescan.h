@@ -14,7 +14,16 @@
 #if defined(__SSE2__) && !defined(TRELLOX_NO_SIMD)
 #include <emmintrin.h>
 #define TRELLOX_SSE2 1
+#define TRELLOX_BYTES_WAY vectorloops
+#else
+#define TRELLOX_BYTES_WAY plainloops
 #endif
+
+// The loops below differ between the two builds of a file, and the tests
+// link a file built the plain way with libraries built the vector way: the
+// loops of each build are kept apart by name, so that the linker never
+// takes the one for the other.
+inline namespace TRELLOX_BYTES_WAY {
 
 /// One bit for each line feed and carriage return in the 64 bytes at p,
 /// bit i for p[i]. With SSE2 a block costs about 36 instructions, against
@@ -40,6 +49,8 @@ inline std::uint64_t endmarks(const char* p) {
   return bits;
 }
 
+}  // namespace TRELLOX_BYTES_WAY
+
 /// The line feeds of the 64 * n bytes at p: bit i of bits[w] for
 /// p[64 * w + i]. With AVX2 11 instructions for 64 bytes, about 14 for a
 /// line of a generated filelist (78 bytes); with SSE2 about twice that.
@@ -59,6 +70,8 @@ struct wordbits {
   unsigned dot;    // "."
   unsigned sound;  // a letter or "."
 };
+
+inline namespace TRELLOX_BYTES_WAY {
 
 namespace bytescan {
 
@@ -179,3 +192,5 @@ inline void cutword(char* p, int n, bool upcase) {
   p[n] = '\0';
 #endif
 }
+
+}  // namespace TRELLOX_BYTES_WAY
