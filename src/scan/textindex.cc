@@ -290,13 +290,16 @@ int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best,
 // bytes may begin a lead of some of them are they looked up. Where 16 bytes
 // of the name can be read, the places of its first 16 bytes that begin a
 // lead are found at once: with a table of one plain name that took a
-// level-1 name from about 95 to about 85 instructions.
+// level-1 name from about 95 to about 85 instructions. The bytes to look
+// for are made ready when the index is filed: a level-1 run over 32 MiB of
+// generated filelists with a table of 3% wild forms took 144.2 instead of
+// 151.6 million instructions.
 int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   int shortest = std::countr_zero(ix.sparse) + 1;
   std::ptrdiff_t last = v.lastdot - shortest;  // the last place a lead fits
   std::ptrdiff_t k = 0;
   if (v.wide && last >= 0) {
-    unsigned places = bytesamong(reinterpret_cast<const char*>(v.b), ix.startbytes, ix.startn);
+    unsigned places = bytesamong(reinterpret_cast<const char*>(v.b), ix.starts);
     if (last < 15) places &= (2u << last) - 1;
     for (; places != 0; places &= places - 1) {
       std::ptrdiff_t at = std::countr_zero(places);
@@ -543,6 +546,7 @@ void textready(textindex& ix) {
     a = b;
   }
   needsready(ix);
+  ix.starts = findbytes(ix.startbytes, ix.startn);
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
   for (int e = 0; e < ix.entn; ++e) {
     int len = leadlen(ix.ents[e]);

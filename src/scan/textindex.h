@@ -32,6 +32,7 @@
 #include <cstdint>
 
 #include "lists/patterns.h"
+#include "platform/bytescan.h"
 #include "scan/buckets.h"
 #include "scan/textview.h"
 
@@ -131,6 +132,7 @@ struct textindex {
   unsigned sparse;              // bit g set: few bytes begin the leads of groups[g]
   unsigned char startbytes[8];  // the bytes that begin their leads
   int startn;
+  bytefinder starts;  // a finder of startbytes
   // The first two bytes of the places where a lead of a sparse group may
   // begin (a lead of one byte: that byte and any other).
   std::uint64_t sparsepairs[(1 << 16) / 64];
