@@ -312,22 +312,54 @@ int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   return best;
 }
 
-// The forms filed by a byte they need: those of each byte the text holds
-// before its last "." go to the matcher when it holds every byte they need.
+// The forms filed by the bytes they need, 64 at a time: one pass over the
+// name's bytes before its last "." gathers its byte set and, for each
+// slice, the forms whose byte of that slice it holds, with no branch that
+// depends on the bytes; only the forms whose rarest bytes it holds all are
+// tested further. With a table of 1023 wild forms of which 55 are filed
+// so, that took 2.6 mispredicted branches a name (callgrind's simulation)
+// and about 100 instructions, when the forms were filed by pairs of bytes
+// and met by the pairs a name holds.
+// The bytes of the first n of a word of eight, by n, with no branch.
+constexpr std::uint64_t lives[9] = {0,
+                                    0xFF,
+                                    0xFFFF,
+                                    0xFFFFFF,
+                                    0xFFFFFFFF,
+                                    0xFFFFFFFFFF,
+                                    0xFFFFFFFFFFFF,
+                                    0xFFFFFFFFFFFFFF,
+                                    0xFFFFFFFFFFFFFFFF};
+
 [[gnu::noinline]] int needfind(const textindex& ix, const textview& v, int best, byteset& has) {
-  std::uint64_t bytes = has.of();
-  for (std::uint64_t as = bytes & ix.needclasses; as != 0; as &= as - 1) {
-    int a = std::countr_zero(as);
-    for (std::uint64_t bs = bytes & ix.needrows[a]; bs != 0; bs &= bs - 1) {
-      int by = 64 * a + std::countr_zero(bs);
-      const needent* e = ix.needs + ix.needfirst[by];
-      for (const needent* last = ix.needs + ix.needfirst[by + 1]; e < last && e->index < best;
-           ++e) {
-        if ((e->needs & ~bytes) == 0 && smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0) {
-          best = e->index;
-          break;
-        }
-      }
+  // The bytes of the name folded as bytebit folds them, each a row of
+  // needrows; past the last ".", 64, the row of none.
+  std::uint64_t first = 0;
+  if (v.wide) {
+    std::memcpy(&first, v.b, sizeof first);
+    std::uint64_t live = lives[std::clamp<std::ptrdiff_t>(v.lastdot, 0, 8)];
+    first = (first & 0x3F3F3F3F3F3F3F3F & live) | (0x4040404040404040 & ~live);
+  }
+  for (int w = 0; w < ix.needwords; ++w) {
+    const needrow* rows = ix.needrows[w];
+    needrow in{};
+    auto take = [&](unsigned c) {
+      for (int j = 0; j <= needslices; ++j) in.bits[j] |= rows[c].bits[j];
+    };
+    std::ptrdiff_t k = 0;
+    // Most names have eight bytes or fewer before their last ".".
+    if (v.wide)
+      for (; k < 8; ++k) take(static_cast<unsigned>(first >> (8 * k)) & 0x7F);
+    for (; k < v.lastdot; ++k) take(v.b[k] & 63u);
+    has.bits = in.bits[0];
+    has.made = true;
+    std::uint64_t found = in.bits[1];
+    for (int s = 2; s <= needslices; ++s) found &= in.bits[s];
+    for (; found != 0; found &= found - 1) {
+      const needent& e = ix.needs[64 * w + std::countr_zero(found)];
+      if (e.index >= best) return best;
+      if ((e.needs & ~has.bits) == 0 && smatch(e.form, reinterpret_cast<const char*>(v.b)) == 0)
+        return e.index;
     }
   }
   return best;
@@ -422,38 +454,20 @@ void dropneeded(textindex& ix) {
   ix.entn = kept;
 }
 
-// Files each form of ix.needs by the two bytes it needs that the fewest
-// forms of the table need (by one twice when it needs only one).
+// Files each form of ix.needs by its needslices bytes that the fewest forms
+// of the table need (the rarest again where it needs fewer).
 void needsready(textindex& ix) {
-  int by[patmax];
+  ix.needwords = (ix.needn + 63) / 64;
+  for (int w = 0; w < ix.needwords; ++w)
+    for (int c = 0; c <= 64; ++c) ix.needrows[w][c] = {{c < 64 ? std::uint64_t{1} << c : 0}};
   for (int e = 0; e < ix.needn; ++e) {
-    int rare[2] = {-1, -1};
-    for (std::uint64_t b = ix.needs[e].needs; b != 0; b &= b - 1) {
-      int c = std::countr_zero(b);
-      if (rare[0] < 0 || ix.bytecount[c] < ix.bytecount[rare[0]]) {
-        rare[1] = rare[0];
-        rare[0] = c;
-      } else if (rare[1] < 0 || ix.bytecount[c] < ix.bytecount[rare[1]]) {
-        rare[1] = c;
-      }
-    }
-    by[e] = 64 * rare[0] + (rare[1] < 0 ? rare[0] : rare[1]);
-  }
-  int order[patmax];
-  std::iota(order, order + ix.needn, 0);
-  std::stable_sort(order, order + ix.needn, [&](int a, int b) { return by[a] < by[b]; });
-  needent sorted[patmax];
-  for (int e = 0; e < ix.needn; ++e) sorted[e] = ix.needs[order[e]];
-  std::copy(sorted, sorted + ix.needn, ix.needs);
-  ix.needclasses = 0;
-  std::fill(std::begin(ix.needrows), std::end(ix.needrows), 0);
-  for (int c = 0, e = 0; c <= 64 * 64; ++c) {
-    ix.needfirst[c] = e;
-    while (c < 64 * 64 && e < ix.needn && by[order[e]] == c) ++e;
-    if (c < 64 * 64 && ix.needfirst[c] != e) {
-      ix.needclasses |= std::uint64_t{1} << (c / 64);
-      ix.needrows[c / 64] |= std::uint64_t{1} << (c % 64);
-    }
+    int rare[64];
+    int n = 0;
+    for (std::uint64_t b = ix.needs[e].needs; b != 0; b &= b - 1) rare[n++] = std::countr_zero(b);
+    std::stable_sort(rare, rare + n,
+                     [&](int a, int b) { return ix.bytecount[a] < ix.bytecount[b]; });
+    for (int s = 0; s < needslices; ++s)
+      ix.needrows[e / 64][rare[std::min(s, n - 1)]].bits[s + 1] |= std::uint64_t{1} << (e % 64);
   }
 }
 
@@ -462,7 +476,7 @@ void needsready(textindex& ix) {
 void textclear(textindex& ix) {
   ix.entn = 0;
   ix.needn = 0;
-  ix.needclasses = 0;
+  ix.needwords = 0;
   std::fill(std::begin(ix.bytecount), std::end(ix.bytecount), 0);
   ix.used = 0;
   ix.sparse = 0;
@@ -563,12 +577,13 @@ bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
+  // It makes the byte set too, which the forms found by their leads ask for.
+  if (ix.needn != 0) best = needfind(ix, v, best, has);
   unsigned dense = ix.used & ~ix.sparse;
   if (dense & 1) best = leadfind<1>(ix, v, best, has);
   if (dense & 2) best = leadfind<2>(ix, v, best, has);
   if (dense & 4) best = leadfind<3>(ix, v, best, has);
   if (dense & 8) best = leadfind<4>(ix, v, best, has);
   if (ix.sparse != 0) best = sparsefind(ix, v, best, has);
-  if (ix.needn != 0) best = needfind(ix, v, best, has);
   return best;
 }

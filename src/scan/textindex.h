@@ -19,10 +19,10 @@
 // every literal byte of the form. So a name meets in the matcher only the
 // few forms whose key it holds. A lead of one or two places would be found
 // at almost every place of a name: when a table holds many such forms that
-// the matcher decides ("*B*IM*OK*.*"), they are filed instead by the two
+// the matcher decides ("*B*IM*OK*.*"), they are filed instead by the three
 // bytes they need that the fewest forms of the table need, and a name meets
-// only those of the pairs of bytes it holds before its last ".", in the
-// matcher once it holds every literal byte of the form. With the 1023
+// in the matcher only those whose three bytes it holds before its last ".",
+// once it holds every literal byte of the form. With the 1023
 // plain wild forms of a generated patterns file a generated name costs
 // about 115 instructions (160 when forms were found by their first literal
 // alone); with 1023 forms that each hold a "?", "*" or class after their
@@ -108,7 +108,7 @@ struct leadgroup {
   std::uint64_t pairs[(1 << 16) / 64];
 };
 
-// A form filed by one byte it needs: its lead is short, so that it would
+// A form filed by the bytes it needs: its lead is short, so that it would
 // be looked up at almost every place of a name, and the matcher decides it.
 struct needent {
   std::uint64_t needs;
@@ -116,16 +116,26 @@ struct needent {
   std::uint16_t index;
 };
 
+constexpr int needslices = 3;             // the rarest bytes a form is filed by
+constexpr int needwordmax = patmax / 64;  // words of one bit a form
+
+// What one byte of a name, as bytebit folds it, adds to the search of
+// the forms filed by their bytes, for 64 of them: at 0 its bit, at s + 1
+// the forms whose s-th rarest needed byte it is (the rarest again for a
+// form that needs fewer).
+struct alignas(32) needrow {
+  std::uint64_t bits[1 + needslices];
+};
+
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
-  needent needs[patmax];  // by the byte they are filed by, each byte's in table order
+  needent needs[patmax];  // in table order
   int needn;
-  // needs[needfirst[64 * a + b], needfirst[64 * a + b + 1]): those filed by
-  // bits a and b; needrows[a]: the bits b of those filed by a.
-  int needfirst[64 * 64 + 1];
-  std::uint64_t needrows[64];
-  std::uint64_t needclasses;    // the bits a of the bytes forms are filed by
+  // needrows[w][c]: for needs[64 * w] on, byte c; the last row, 64, for
+  // none, 0 throughout.
+  needrow needrows[needwordmax][65];
+  int needwords;
   int bytecount[64];            // the forms that need each byte, as bytebit folds them
   leadgroup groups[leadmax];    // by lead length - 1
   unsigned used;                // bit g set: groups[g] holds entries

@@ -243,49 +243,65 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     seed = seed * 1103515245 + 12345;
     return static_cast<int>((seed >> 16) % n);
   };
-  std::vector<std::string> forms;
-  for (int i = 0; i < 60; ++i) {
-    std::string p;
-    if (i % 4 == 3) {
-      for (int n = 4 + next(3); n > 0; --n) p += bytes[next(5)];  // a lead of four
-    } else {
-      // Runs of one or two literals, apart by stars, a "?" or a class.
-      for (int run = 1 + next(3); run > 0; --run) {
-        if (!p.empty()) p += next(4) == 0 ? "*?" : "*";
-        for (int n = 1 + next(2); n > 0; --n)
-          p += next(6) == 0 ? "[AQ]" : std::string(1, bytes[next(5)]);
+  // Fewer than 64 forms filed by their bytes, and more, in several words.
+  for (int count : {60, 200}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> forms;
+    for (int i = 0; i < count; ++i) {
+      std::string p;
+      if (i % 4 == 3) {
+        for (int n = 4 + next(3); n > 0; --n) p += bytes[next(5)];  // a lead of four
+      } else {
+        // Runs of one or two literals, apart by stars, a "?" or a class.
+        for (int run = 1 + next(3); run > 0; --run) {
+          if (!p.empty()) p += next(4) == 0 ? "*?" : "*";
+          for (int n = 1 + next(2); n > 0; --n)
+            p += next(6) == 0 ? "[AQ]" : std::string(1, bytes[next(5)]);
+        }
+      }
+      forms.push_back("*" + p + "*.*");
+    }
+    auto ix = std::make_unique<textindex>();
+    textclear(*ix);
+    for (std::size_t i = 0; i < forms.size(); ++i)
+      ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
+    textready(*ix);
+    EXPECT_GE(ix->needn, count == 60 ? 16 : 65);  // the forms that this test is about
+    std::vector<std::string> names;
+    const std::string all = "ABQYZ.";
+    for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
+      for (int code = 0; code < count; ++code) {
+        std::string name;
+        for (int k = 0, c = code; k < len; ++k, c /= 6) name += all[c % 6];
+        names.push_back(name);
       }
     }
-    forms.push_back("*" + p + "*.*");
-  }
-  auto ix = std::make_unique<textindex>();
-  textclear(*ix);
-  for (std::size_t i = 0; i < forms.size(); ++i)
-    ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
-  textready(*ix);
-  EXPECT_GE(ix->needn, 16);  // the forms that this test is about
-  std::vector<std::string> names;
-  const std::string all = "ABQYZ.";
-  for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
-    for (int code = 0; code < count; ++code) {
+    // Longer ones, some with bytes that a set of bytes folded to 64 bits
+    // takes for the form's letters (0x01, 0x81 and 0xC1 for "A", "a" for
+    // "!", 0x99 for "Y"), or with their last "." past the eighth byte.
+    const std::string odd = all +
+                            "\x01\x81\xC1"
+                            "a\x99q";
+    for (int n = 0; n < 20000; ++n) {
       std::string name;
-      for (int k = 0, c = code; k < len; ++k, c /= 6) name += all[c % 6];
+      for (int len = 7 + next(14); len > 0; --len) name += n % 2 ? odd[next(12)] : all[next(6)];
       names.push_back(name);
     }
-  }
-  for (int n = 0; n < 20000; ++n) {
-    std::string name;
-    for (int len = 7 + next(14); len > 0; --len) name += all[next(6)];
-    names.push_back(name);
-  }
-  for (const std::string& name : names) {
-    int want = INT_MAX;
-    for (std::size_t i = 0; i < forms.size() && want == INT_MAX; ++i)
-      if (smatch(forms[i].c_str(), name.c_str()) == 0) want = static_cast<int>(i);
-    SCOPED_TRACE(name);
-    ASSERT_EQ(textfind(*ix, viewof(name.c_str()), INT_MAX), want);
-    for (int bound : {want, want / 2})
-      ASSERT_EQ(textfind(*ix, viewof(name.c_str()), bound), std::min(bound, want));
+    for (const std::string& name : names) {
+      int want = INT_MAX;
+      for (std::size_t i = 0; i < forms.size() && want == INT_MAX; ++i)
+        if (smatch(forms[i].c_str(), name.c_str()) == 0) want = static_cast<int>(i);
+      SCOPED_TRACE(name);
+      ASSERT_EQ(textfind(*ix, viewof(name.c_str()), INT_MAX), want);
+      for (int bound : {want, want / 2})
+        ASSERT_EQ(textfind(*ix, viewof(name.c_str()), bound), std::min(bound, want));
+      // As the scanner gives it, with 16 bytes to read: the bytes after the
+      // name are none of its bytes.
+      std::string padded = name + '\0' + "ZZZZZZZZZZZZZZZZ";
+      textview wide = viewof(padded.c_str());
+      wide.wide = true;
+      ASSERT_EQ(textfind(*ix, wide, INT_MAX), want);
+    }
   }
 }
 
