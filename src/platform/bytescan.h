@@ -56,13 +56,35 @@ inline std::uint64_t endmarks(const char* p) {
 /// line of a generated filelist (78 bytes); with SSE2 about twice that.
 void linefeeds(const char* p, std::size_t n, std::uint64_t* bits);
 
-/// The ways linefeeds can go, for the tests to hold each to the plain loop;
-/// widest is the one the program takes, the widest the processor has.
+/// The ways linefeeds and lettervalues can go, for the tests to hold each
+/// to the plain loop; widest is the one the program takes, the widest the
+/// processor has. SSE2 has no byte shuffle, so lettervalues goes the plain
+/// way with it and the SSSE3 way with AVX2.
 enum class vectors { plain, sse2, avx2, widest };
 
-/// From now on linefeeds goes the given way; false, changing nothing, when
+/// From now on linefeeds and lettervalues go the given way; false, changing nothing, when
 /// the machine or the build has no such way.
 bool usevectors(vectors way);
+
+/// A value from 0 to 15 for each letter, A and a alike, made ready for
+/// lettervalues: value[1] for A, value[26] for Z; the other entries are 0.
+struct lettertable {
+  unsigned char value[32] = {};
+};
+
+/// The letters of 16 bytes and the values a lettertable gives them, bit i
+/// (or the 4 bits from bit 4i) for byte i. Returned in two registers.
+struct lettermarks {
+  std::uint64_t values;   // its letter's value, 0 for a byte that is no letter
+  std::uint32_t letters;  // a letter, A to Z or a to z
+  std::uint32_t fresh;    // a letter whose value is not 0 and that is not the very
+                          // same byte as the one before it (for byte 0: a zero byte)
+};
+
+/// The letter marks of the 16 bytes at p under t. With SSSE3 (asked for
+/// when the program starts, as AVX2 is for linefeeds) about 20 vector
+/// instructions and no branch; elsewhere a plain loop gives the same marks.
+lettermarks lettervalues(const char* p, const lettertable& t);
 
 /// The marks of 16 bytes, bit i for byte i.
 struct wordbits {

@@ -5,19 +5,25 @@
 // exactly when it begins the name code. The tree's nodes are code
 // prefixes: node 0 is a dead end, node 1 + L the letter L, and a walk
 // takes one step a digit, keeping the smallest pattern index of a code that
-// ends on its way. A listed name is walked while its code is made, only as
-// far as the tree goes, since past the tree's depth no code can begin it.
-// The tree takes 81 KiB at most, 16 bytes a node; with the sound forms of
-// 1023 generated patterns a generated name costs about 125 instructions,
-// the making of its code included.
+// ends on its way, only as far as the tree goes, since past the tree's
+// depth no code can begin a name code. The tree takes 81 KiB at most, 16
+// bytes a node. A name of fewer than 16 bytes read in place has its code
+// made from the marks of its 16 bytes at once and walks five steps
+// whatever its length: about 115 instructions with the sound forms of 1023
+// generated patterns, as many as the walk byte by byte, but without its
+// end, which was mispredicted about once a name (level 3, 32 MiB of
+// generated filelists: 2.17 million mispredicted branches in callgrind's
+// simulation before, 1.90 after; the run 3 to 4% shorter).
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "lists/patterns.h"
 #include "match/soundex.h"
+#include "platform/bytescan.h"
 #include "scan/textview.h"
 
 constexpr int codedigits = 6;  // the digits 1 to 6
@@ -62,6 +68,49 @@ void codeadd(codetree& t, const unsigned char* text, int len, int i);
 /// code in t that begins it, or best.
 int codefind(const codetree& t, const char* namecode, int best);
 
+namespace codedetail {
+
+// The code digit of each letter, as lettervalues looks it up.
+constexpr lettertable lettersdigits() {
+  lettertable t;
+  for (int l = 0; l < 26; ++l)
+    t.value[1 + l] = static_cast<unsigned char>(soundexdetail::digits[l] - '0');
+  return t;
+}
+inline constexpr lettertable digitof = lettersdigits();
+
+}  // namespace codedetail
+
+/// A short name's Soundex code as the walk takes it: its letter, and the
+/// digit of each byte with a mark for each byte that adds its digit; the
+/// code is the letter and the digits of the first five bytes marked.
+struct namesound {
+  unsigned letter;       // A to Z, or 0 when the name holds no letter
+  std::uint64_t digits;  // byte i's digit from bit 4i, 0 past the name
+  unsigned adds;         // bit i: byte i adds its digit
+};
+
+/// The code of the len bytes at b (len below 16, 16 bytes readable from b,
+/// no NUL byte among the len) as soundexcode makes it, made from the marks
+/// of all 16 bytes at once: no loop ends where the name does.
+[[gnu::always_inline]] inline namesound shortsound(const unsigned char* b, std::ptrdiff_t len) {
+  lettermarks m = lettervalues(reinterpret_cast<const char*>(b), codedetail::digitof);
+  unsigned inname = (1u << len) - 1;
+  unsigned letters = m.letters & inname;
+  if (letters == 0) return {0, 0, 0};
+  int first = std::countr_zero(letters);
+  unsigned letter = static_cast<unsigned char>(soundexdetail::table.letter[b[first]]);
+  // The 'PH' rule changes only the letter: the "H" adds no digit, and the
+  // byte after it is compared with an "A" instead of the "H", which makes
+  // a difference only to an "A" or an "H", and they add none either.
+  bool ph = letter == 'P' && first + 1 < len && soundexdetail::table.letter[b[first + 1]] == 'H';
+  letter = ph ? 'F' : letter;
+  // The bytes after the first letter that are letters with a digit and
+  // not the very same byte as the one before.
+  unsigned adds = m.fresh & inname & (0u - (2u << first));
+  return {letter, m.values & ((std::uint64_t{1} << (4 * len)) - 1), adds};
+}
+
 /// For the listed name v (letters and dots): the smallest index below best
 /// of a code in t that begins the name's Soundex code, or best. lettered
 /// is cleared when the name holds no letter (its code is then "").
@@ -69,6 +118,23 @@ int codefind(const codetree& t, const char* namecode, int best);
 [[gnu::always_inline]] inline int codename(const codetree& t, const textview& v, int best,
                                            bool& lettered) {
   using namespace soundexdetail;
+  if (v.wide && v.len < 16) {
+    namesound s = shortsound(v.b, v.len);
+    lettered = s.letter != 0;
+    if (!lettered) return best;
+    // Five steps whatever the name: past the code's last digit the walk
+    // takes the digit of byte 15, which is 0, and stays where it is.
+    unsigned node = 1u + (s.letter - 'A');
+    unsigned own = t.node[node].own;
+    unsigned adds = s.adds;
+    for (int j = 0; j < codedepth; ++j) {
+      unsigned at = static_cast<unsigned>(std::countr_zero(adds | 0x8000u));
+      adds &= adds - 1;
+      node = t.node[node].child[(s.digits >> (4 * at)) & 0xF];
+      own = std::min(own, static_cast<unsigned>(t.node[node].own));
+    }
+    return own == noown ? best : std::min(best, static_cast<int>(own));
+  }
   // The code is made as soundexsteps makes it (match/soundex.h), byte by
   // byte, the tree walked a step a byte. A byte that adds no digit takes
   // child 0, the node itself; the walk ends at the dead end, where the

@@ -51,4 +51,46 @@ TEST(bytescan, linefeedsateveryplace) {
   usevectors(vectors::widest);
 }
 
+// Every byte value at every place of the 16, beside runs of the same byte
+// and the bytes at the edges of the letters, under a table of values that
+// differ from letter to letter.
+TEST(bytescan, lettervalueseverywayagreewiththeplainloop) {
+  lettertable t;
+  for (int l = 1; l <= 26; ++l) t.value[l] = static_cast<unsigned char>((l * 7) % 16);
+  auto want = [&](const unsigned char* p) {
+    lettermarks m{0, 0, 0};
+    for (int k = 0; k < 16; ++k) {
+      unsigned c = p[k];
+      bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      unsigned v = letter ? t.value[(c & 0x1F)] : 0;
+      bool same = k > 0 ? p[k - 1] == c : c == 0;
+      m.values |= std::uint64_t{v} << (4 * k);
+      m.letters |= static_cast<std::uint32_t>(letter) << k;
+      m.fresh |= static_cast<std::uint32_t>(v != 0 && !same) << k;
+    }
+    return m;
+  };
+  const unsigned char edges[] = {'@', 'A', 'Z', '[', '`', 'a', 'z', '{', 0x00, 0xC1, 0xE1, 'P'};
+  std::mt19937 r(11);
+  for (vectors way : {vectors::plain, vectors::sse2, vectors::avx2}) {
+    if (!usevectors(way)) continue;
+    for (int k = 0; k < 16; ++k) {
+      for (int c = 0; c < 256; ++c) {
+        unsigned char text[16];
+        for (unsigned char& b : text) b = r() % 2 ? edges[r() % sizeof edges] : text[0];
+        text[k] = static_cast<unsigned char>(c);
+        if (k > 0 && r() % 2) text[k - 1] = text[k];
+        lettermarks got = lettervalues(reinterpret_cast<const char*>(text), t);
+        lettermarks expect = want(text);
+        SCOPED_TRACE(testing::Message()
+                     << "way " << static_cast<int>(way) << " byte " << c << " at " << k);
+        EXPECT_EQ(got.values, expect.values);
+        EXPECT_EQ(got.letters, expect.letters);
+        EXPECT_EQ(got.fresh, expect.fresh);
+      }
+    }
+  }
+  usevectors(vectors::widest);
+}
+
 }  // namespace

@@ -7,7 +7,12 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "match/soundex.h"
+#include "platform/bytescan.h"
 
 namespace {
 
@@ -77,6 +82,72 @@ TEST(codetree, findsthesmallestcodethatbegins) {
   bool lettered = true;
   EXPECT_EQ(codename(*t, viewof("...."), INT_MAX, lettered), INT_MAX);
   EXPECT_FALSE(lettered);
+}
+
+// A name's code as the tree walks it, against soundex, for every name of up
+// to four bytes from an alphabet that holds a letter of every digit, the
+// letters that add none, "P" and "H" in both cases, a digit, a dot, bytes
+// beside the letters and one above 0x7F, and for longer names up to past
+// the 16 bytes read at once. Each name meets a tree that holds its own code
+// as soundex makes it (index 1) and the codes one digit off it (index 0):
+// any other code than soundex's finds 0 or nothing.
+TEST(codetree, namesfindtheirsoundexcodeeveryway) {
+  const char alphabet[] = "BCDLMRAHWYPhpb1.@[`\xC2";
+  const std::size_t letters = sizeof alphabet - 1;
+  auto t = std::make_unique<codetree>();
+  auto check = [&](const std::string& name) {
+    std::string copy = name;
+    char code[8];
+    soundex(copy.data(), code);
+    std::size_t len = std::strlen(code);
+    codeclear(*t);
+    if (len > 0) {
+      codeadd(*t, bytes(code), static_cast<int>(len), 1);
+      std::string near = code;
+      for (char d = '1'; d <= '6'; ++d) {
+        if (len > 1 && d != code[len - 1]) {
+          near[len - 1] = d;
+          codeadd(*t, bytes(near.c_str()), static_cast<int>(len), 0);
+        }
+        if (len < 6) {
+          std::string longer = std::string(code) + d;
+          codeadd(*t, bytes(longer.c_str()), static_cast<int>(len + 1), 0);
+        }
+      }
+    }
+    // Read as the scanner reads it: in place, with room for 16 bytes.
+    std::string room = name + std::string(16, 'B');
+    textview v = viewof(name.c_str());
+    v.b = bytes(room.c_str());
+    v.wide = true;
+    bool lettered = len == 0;
+    int got = codename(*t, v, INT_MAX, lettered);
+    if (got != (len > 0 ? 1 : INT_MAX) || lettered != (len > 0)) {
+      ADD_FAILURE() << "name '" << name << "' code '" << code << "' found " << got;
+      return false;
+    }
+    return true;
+  };
+  for (vectors way : {vectors::plain, vectors::widest}) {
+    usevectors(way);
+    bool ok = true;
+    for (std::size_t n = 0; n <= 4 && ok; ++n) {
+      std::size_t count = 1;
+      for (std::size_t k = 0; k < n; ++k) count *= letters;
+      for (std::size_t i = 0; i < count && ok; ++i) {
+        std::string name;
+        for (std::size_t k = 0, j = i; k < n; ++k, j /= letters) name += alphabet[j % letters];
+        ok = check(name);
+      }
+    }
+    std::mt19937 r(5);
+    for (int i = 0; i < 100000 && ok; ++i) {
+      std::string name(5 + r() % 20, ' ');
+      for (char& c : name) c = alphabet[r() % letters];
+      ok = check(name);
+    }
+  }
+  usevectors(vectors::widest);
 }
 
 }  // namespace
