@@ -5,8 +5,10 @@
 
 #include "lists/patterns.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
+#include "run/early.h"
 #include "run/endrun.h"
 #include "run/options.h"
 #include "run/selfcheck.h"
@@ -35,10 +37,15 @@ int main(int argc, char** argv) {
     endrun(f);
   }
 
-  if (!loadpatterns(s.patfile.c_str(), s.level, s.verbose, f)) endrun(f);
+  int cpus = cpucount();
+  earlywork early(argc > 0 ? argv[0] : "", s, cpus > 1);
+  if (!loadpatterns(s.patfile.c_str(), s.level, s.verbose, f)) {
+    early.wait();
+    endrun(f);
+  }
   readyscan();
-  selfcheck(argc > 0 ? argv[0] : "");
+  tellcheck(early.checked());
   if (!ttyout) conprint("\rWait please ... Amount of warnings sent :\r\n0");
-  if (!walk(s, f)) endrun(f);
+  if (!walk(s, early.listed(), cpus, f)) endrun(f);
   endrun(0, nullptr);
 }

@@ -15,12 +15,9 @@ extern volatile const unsigned char progstamp[stampsize];
 __attribute__((used)) volatile const unsigned char progstamp[stampsize] = {
     TRELLOX_STAMPMARK, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void selfcheck(const char* argv0) {
+std::string checkself(const char* argv0) {
   std::string data, path;
-  if (!readself(argv0, data, path)) {
-    errprintf("WARNING : can't check the program file %s\n", path.c_str());
-    return;
-  }
+  if (!readself(argv0, data, path)) return "WARNING : can't check the program file " + path + "\n";
   unsigned char stamp[stampsize];
   for (std::size_t i = 0; i < stampsize; i++) stamp[i] = progstamp[i];
   std::uint64_t want = 0;
@@ -28,5 +25,12 @@ void selfcheck(const char* argv0) {
   auto bytes = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t at = stampfind(bytes, data.size(), stamp);
   if (at == data.size() || stampsum(bytes, data.size(), at + stampmark) != want)
-    errprintf("WARNING : the program file %s has been altered\n", path.c_str());
+    return "WARNING : the program file " + path + " has been altered\n";
+  return {};
 }
+
+void tellcheck(const std::string& warning) {
+  if (!warning.empty()) errfrom(warning.data(), warning.size());
+}
+
+void selfcheck(const char* argv0) { tellcheck(checkself(argv0)); }

@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpus.h"
-#include "platform/dirsearch.h"
 #include "platform/paths.h"
 #include "run/endrun.h"
 #include "run/runreport.h"
 #include "scan/scanlist.h"
-#include "scan/spread.h"
 
 namespace {
 
@@ -28,24 +25,26 @@ bool skipped(const std::string& path, const settings& s) {
 
 }  // namespace
 
-bool walk(const settings& s, fault& f) {
+void listwalk(const settings& s, walklist& w) {
   std::string dir = dirpart(s.listdir);
   std::string search = dir + "*.*";
+  dirfind& e = w.dir;
+  w.got = firstfile(search.c_str(), e);
+  if (w.got == -2) return;
+  for (int got = w.got; got == 0; got = nextfile(e)) {
+    std::string path = dir + e.name;
+    if (!skipped(path, s)) w.files.push_back({std::move(path), e.name, e.size});
+  }
+}
+
+bool walk(const settings& s, walklist& w, int cpus, fault& f) {
+  // A directory that cannot be read is a failure, never an empty walk.
+  if (w.got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
   scanconf conf{s.level, s.verbose};
   runreport report;
-  dirfind e;
-  int got = firstfile(search.c_str(), e);
-  // A directory that cannot be read is a failure, never an empty walk.
-  if (got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
-  std::vector<listfile> files;
-  for (; got == 0; got = nextfile(e)) {
-    std::string path = dir + e.name;
-    if (!skipped(path, s)) files.push_back({std::move(path), e.name, e.size});
-  }
   // Every CPU the process may run on scans; with one, no thread is started.
-  int cpus = cpucount();
-  std::size_t count = files.size();
-  spreadscan scan(std::move(files), e.dir, conf, cpus > 1 ? cpus : 0, chunkbytes, true);
+  std::size_t count = w.files.size();
+  spreadscan scan(std::move(w.files), w.dir.dir, conf, cpus > 1 ? cpus : 0, chunkbytes, true);
   bool scanned = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (!scan.next(report, f)) return false;
