@@ -312,14 +312,6 @@ int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   return best;
 }
 
-// The forms filed by the bytes they need, 64 at a time: one pass over the
-// name's bytes before its last "." gathers its byte set and, for each
-// slice, the forms whose byte of that slice it holds, with no branch that
-// depends on the bytes; only the forms whose rarest bytes it holds all are
-// tested further. With a table of 1023 wild forms of which 55 are filed
-// so, that took 2.6 mispredicted branches a name (callgrind's simulation)
-// and about 100 instructions, when the forms were filed by pairs of bytes
-// and met by the pairs a name holds.
 // The bytes of the first n of a word of eight, by n, with no branch.
 constexpr std::uint64_t lives[9] = {0,
                                     0xFF,
@@ -331,7 +323,16 @@ constexpr std::uint64_t lives[9] = {0,
                                     0xFFFFFFFFFFFFFF,
                                     0xFFFFFFFFFFFFFFFF};
 
+// The forms filed by the bytes they need, 64 at a time: one pass over the
+// name's bytes before its last "." gathers its byte set and, for each
+// slice, the forms whose byte of that slice it holds, with no branch that
+// depends on the bytes; only the forms whose rarest bytes it holds all are
+// tested further. With a table of 1023 wild forms of which 55 are filed
+// so, that took 2.6 mispredicted branches a name (callgrind's simulation)
+// and about 100 instructions, when the forms were filed by pairs of bytes
+// and met by the pairs a name holds.
 [[gnu::noinline]] int needfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  static_assert(needslices == 3, "a row is two pairs of words");
   // The bytes of the name folded as bytebit folds them, each a row of
   // needrows; past the last ".", 64, the row of none.
   std::uint64_t first = 0;
@@ -342,19 +343,25 @@ constexpr std::uint64_t lives[9] = {0,
   }
   for (int w = 0; w < ix.needwords; ++w) {
     const needrow* rows = ix.needrows[w];
-    needrow in{};
+    // Two words at a time, where the machine has vectors of two: with the
+    // table of 1023 wild forms, 139 instructions a name instead of 159.
+    using twowords = std::uint64_t __attribute__((vector_size(16)));
+    twowords lo{}, hi{};
     auto take = [&](unsigned c) {
-      for (int j = 0; j <= needslices; ++j) in.bits[j] |= rows[c].bits[j];
+      twowords a, b;
+      std::memcpy(&a, rows[c].bits, sizeof a);
+      std::memcpy(&b, rows[c].bits + 2, sizeof b);
+      lo |= a;
+      hi |= b;
     };
     std::ptrdiff_t k = 0;
     // Most names have eight bytes or fewer before their last ".".
     if (v.wide)
       for (; k < 8; ++k) take(static_cast<unsigned>(first >> (8 * k)) & 0x7F);
     for (; k < v.lastdot; ++k) take(v.b[k] & 63u);
-    has.bits = in.bits[0];
+    has.bits = lo[0];
     has.made = true;
-    std::uint64_t found = in.bits[1];
-    for (int s = 2; s <= needslices; ++s) found &= in.bits[s];
+    std::uint64_t found = lo[1] & hi[0] & hi[1];
     for (; found != 0; found &= found - 1) {
       const needent& e = ix.needs[64 * w + std::countr_zero(found)];
       if (e.index >= best) return best;
