@@ -156,6 +156,33 @@ logblock sparefrom(gate& g) {
   return b;
 }
 
+// Numbers the blocks of kept, a unit's records, their line numbers moved
+// on by base (numberblock, without the lock), and gives each numbered
+// block to give, in order, while wanted holds; the ones left once it no
+// longer does are let go. kept is left empty, its blocks spare. Returns
+// whether every block was given. Under the lock.
+template <class Wanted, class Give>
+bool numberkept(gate& g, std::unique_lock<std::mutex>& lk, std::vector<logblock>& kept,
+                std::int64_t base, Wanted wanted, Give give) {
+  bool all = true;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!wanted()) {
+      letgo(g, kept.size() - i);
+      all = false;
+      break;
+    }
+    logblock out = sparefrom(g);
+    lk.unlock();
+    numberblock(kept[i], base, out);
+    kept[i].clear();
+    lk.lock();
+    g.spare.push_back(std::move(kept[i]));
+    give(out);
+  }
+  kept.clear();
+  return all;
+}
+
 // A worker's unit log: blocks go to the unit's slot, and the worker waits
 // while the slot holds heldmax blocks. Nothing more is wanted once the run
 // ends or the filelist's text has ended before this unit. For the report
@@ -208,23 +235,10 @@ class slotout final : public blockout {
       g_.linecv.wait(lk, [&] { return sl_.base >= 0 || !wanted() || sl_.stop; });
       --g_.linewait;
     }
-    std::int64_t base = sl_.base;
-    for (std::size_t i = 0; i < kept_.size(); ++i) {
-      if (!wanted() || sl_.stop) {
-        letgo(g_, kept_.size() - i);
-        kept_.clear();
-        return false;
-      }
-      logblock out = sparefrom(g_);
-      lk.unlock();
-      numberblock(kept_[i], base, out);
-      kept_[i].clear();
-      lk.lock();
-      g_.spare.push_back(std::move(kept_[i]));
-      hand(lk, out);
-    }
-    kept_.clear();
-    return wanted();
+    bool all = numberkept(
+        g_, lk, kept_, sl_.base, [&] { return wanted() && !sl_.stop; },
+        [&](logblock& out) { hand(lk, out); });
+    return all && wanted();
   }
 
   // Waits while the blocks filled and not let go are too many, unless this
@@ -468,21 +482,9 @@ void spreadscan::state::counted(filestate& fs, slot& sl, std::int64_t lines) {
   for (slot* d : due) {
     std::vector<logblock> kept = std::move(d->pending);
     d->pending.clear();
-    bool wanted = !g.cancel && !fs.over && !d->stop;
-    std::int64_t base = d->base;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (!wanted) {
-        letgo(g, kept.size() - i);
-        break;
-      }
-      logblock out = sparefrom(g);
-      lk.unlock();
-      numberblock(kept[i], base, out);
-      kept[i].clear();
-      lk.lock();
-      g.spare.push_back(std::move(kept[i]));
-      d->blocks.push_back(std::move(out));
-    }
+    numberkept(
+        g, lk, kept, d->base, [&] { return !g.cancel && !fs.over && !d->stop; },
+        [&](logblock& out) { d->blocks.push_back(std::move(out)); });
     d->done = true;
     tellcaller(g);
   }
