@@ -2,8 +2,9 @@
 // report, the same error block and the same exit status, byte for byte, for
 // filelists cut into many parts, a key pressed in the middle of one, a
 // filelist that cannot be opened after one, and a report that cannot be
-// written.
+// written at all or is cut short in the middle.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,36 @@ TEST(spread, faultsendtherunwhereonecpuends) {
     runresult full = runbin(taskset, {"-c", cpulist(cpus), TRELLOX_BINARY, "-DLISTS"}, d.path, "",
                             outto::devfull);
     EXPECT_EQ(full.status, 5);
+  }
+  // A report cut short in the middle, where the text of the warnings made
+  // ahead goes out in large writes: the largest file the run may write
+  // ends it with its signal, or, the signal ignored, as a write that fails.
+  // Either way the report holds exactly its bytes up to the limit.
+  runresult whole = on(1, d, {"-DLISTS"});
+  ASSERT_EQ(whole.status, 0);
+  const std::size_t limit = whole.out.size() / 2 + 7;
+  struct {
+    const char* name;
+    const char* before;  // the shell's command before the run
+    int status;
+    const char* err;
+  } rows[] = {
+      {"the limit's signal", "", 128 + SIGXFSZ, ""},
+      {"the signal ignored", "trap '' XFSZ; ", 5, "\n\nERROR :\nCan't write the report\n"},
+  };
+  for (const auto& row : rows) {
+    for (int cpus : {1, 2, cpusnow()}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(cpus) + " CPUs");
+      std::string shell =
+          std::string(row.before) + "exec prlimit --fsize=" + std::to_string(limit) + " \"$@\"";
+      runresult r = runbin(
+          "/bin/sh", {"-c", shell, "sh", taskset, "-c", cpulist(cpus), TRELLOX_BINARY, "-DLISTS"},
+          d.path);
+      EXPECT_EQ(r.status, row.status);
+      EXPECT_EQ(r.err, dos(row.err));
+      EXPECT_TRUE(r.out == whole.out.substr(0, limit))
+          << "a report of " << r.out.size() << " bytes against " << limit;
+    }
   }
 }
 

@@ -363,6 +363,11 @@ TEST_F(spreading, reportmadeaheadisthereport) {
   files.push_back({dir + "MISSING.TXT", "MISSING.TXT", 100});
   files.push_back(list("E.TXT", edges));
   printsame(files, {3, 64, 100000});
+  // An output buffer small enough that most texts made ahead go out from
+  // where they are, not through the buffer.
+  outsizes(256);
+  printsame(files, {3, 64, 100000});
+  outsizes(0);
 }
 
 TEST_F(spreading, reportmadeaheadbesidewarningsofthereport) {
@@ -409,20 +414,26 @@ TEST_F(spreading, reportendsatawarningwhenthesinkendsit) {
   scanconf conf{3, true};
   printed full = print(files, conf);
   long hits = static_cast<long>(full.ends.size());
-  for (long stopat : {0L, 1L, hits / 3, hits - 1}) {
-    printed want = print(files, conf, -1, 1, stopat);
-    for (int workers : {1, 7})
-      for (std::int64_t chunk : {16, 300, 5000}) {
-        SCOPED_TRACE(std::to_string(stopat) + ", " + std::to_string(workers) + " workers, " +
-                     std::to_string(chunk));
-        printed got = print(files, conf, workers, chunk, stopat);
-        EXPECT_EQ(got.end, "3 BREAK");
-        EXPECT_GE(got.out.size(), want.out.size());
-        EXPECT_EQ(full.out.compare(0, got.out.size(), got.out), 0);
-        EXPECT_NE(std::find(full.ends.begin(), full.ends.end(), static_cast<long>(got.out.size())),
-                  full.ends.end());
-      }
-  }
+  // With the usual output buffer, and with one small enough that most
+  // texts made ahead go out from where they are.
+  for (std::size_t buffer : {0, 256})
+    for (long stopat : {0L, 1L, hits / 3, hits - 1}) {
+      outsizes(buffer);
+      printed want = print(files, conf, -1, 1, stopat);
+      for (int workers : {1, 7})
+        for (std::int64_t chunk : {16, 300, 5000}) {
+          SCOPED_TRACE("buffer " + std::to_string(buffer) + ", " + std::to_string(stopat) + ", " +
+                       std::to_string(workers) + " workers, " + std::to_string(chunk));
+          printed got = print(files, conf, workers, chunk, stopat);
+          EXPECT_EQ(got.end, "3 BREAK");
+          EXPECT_GE(got.out.size(), want.out.size());
+          EXPECT_EQ(full.out.compare(0, got.out.size(), got.out), 0);
+          EXPECT_NE(
+              std::find(full.ends.begin(), full.ends.end(), static_cast<long>(got.out.size())),
+              full.ends.end());
+        }
+      outsizes(0);
+    }
 }
 
 TEST_F(spreading, noworkersisscanlist) {
