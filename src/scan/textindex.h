@@ -26,7 +26,7 @@
 // plain wild forms of a generated patterns file a generated name costs
 // about 115 instructions (160 when forms were found by their first literal
 // alone); with 1023 forms that each hold a "?", "*" or class after their
-// first byte, about 430.
+// first byte, about 405.
 #pragma once
 
 #include <cstdint>
