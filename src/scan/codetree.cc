@@ -39,6 +39,25 @@ void codeclear(codetree& t) {
   for (int n = 0; n < 27; ++n) t.node[n] = emptynode(n);
 }
 
+void codeready(codetree& t) {
+  codefirst* f = t.first;
+  for (int l = 0; l < 26; ++l) {
+    std::uint16_t top = t.node[1 + l].own;
+    for (int a = 0; a <= codedigits; ++a) {
+      int na = t.node[1 + l].child[a];
+      std::uint16_t owna = std::min(top, t.node[na].own);
+      for (int b = 0; b <= codedigits; ++b) {
+        int nb = t.node[na].child[b];
+        std::uint16_t ownb = std::min(owna, t.node[nb].own);
+        for (int c = 0; c <= codedigits; ++c) {
+          int nc = t.node[nb].child[c];
+          *f++ = {std::min(ownb, t.node[nc].own), static_cast<std::uint16_t>(nc)};
+        }
+      }
+    }
+  }
+}
+
 void codeadd(codetree& t, const unsigned char* text, int len, int i) {
   int node = 1 + (text[0] - 'A');
   for (int j = 1; j < len; ++j) {

@@ -8,12 +8,15 @@
 // ends on its way, only as far as the tree goes, since past the tree's
 // depth no code can begin a name code. The tree takes 81 KiB at most, 16
 // bytes a node. A name of fewer than 16 bytes read in place has its code
-// made from the marks of its 16 bytes at once and walks five steps
+// made from the marks of its 16 bytes at once and takes five digits
 // whatever its length: about 115 instructions with the sound forms of 1023
 // generated patterns, as many as the walk byte by byte, but without its
 // end, which was mispredicted about once a name (level 3, 32 MiB of
 // generated filelists: 2.17 million mispredicted branches in callgrind's
-// simulation before, 1.90 after; the run 3 to 4% shorter).
+// simulation before, 1.90 after; the run 3 to 4% shorter). The letter and
+// the first three digits are one look-up in a table of 36 KiB made once,
+// then two steps are walked: three loads one after the other instead of
+// six, 2% off the run.
 #pragma once
 
 #include <algorithm>
@@ -45,9 +48,19 @@ struct codenode {
   std::uint16_t own;                    // smallest index of the code ending here, or noown
 };
 
+// Where a walk stands after a letter and three steps (the digits 0 to 6,
+// 0 for a step that adds none): the smallest index of a code on its way,
+// and the node it reached.
+struct codefirst {
+  std::uint16_t own;
+  std::uint16_t node;
+};
+constexpr int codefirsts = 26 * 7 * 7 * 7;
+
 struct codetree {
   codenode node[codenodemax];
   int nodes;
+  codefirst first[codefirsts];  // by letter and three digits, made by codeready
 };
 
 /// Whether the len bytes at text are a code the tree can hold: a letter
@@ -63,6 +76,10 @@ void codeclear(codetree& t);
 
 /// Adds the code at text (len bytes, of codeshape) of pattern i.
 void codeadd(codetree& t, const unsigned char* text, int len, int i);
+
+/// Makes the walks' first steps ready once the codes are added; after it,
+/// t can be searched.
+void codeready(codetree& t);
 
 /// For namecode of plaincode's shape: the smallest index below best of a
 /// code in t that begins it, or best.
@@ -122,15 +139,22 @@ struct namesound {
     namesound s = shortsound(v.b, v.len);
     lettered = s.letter != 0;
     if (!lettered) return best;
-    // Five steps whatever the name: past the code's last digit the walk
-    // takes the digit of byte 15, which is 0, and stays where it is.
-    unsigned node = 1u + (s.letter - 'A');
-    unsigned own = t.node[node].own;
+    // Five digits whatever the name: past the code's last digit come the
+    // digits of byte 15, which are 0, and a step of 0 stays where it is.
+    // The letter and the first three digits are looked up at once, then
+    // the walk takes two steps.
+    unsigned digit[codedepth];
     unsigned adds = s.adds;
-    for (int j = 0; j < codedepth; ++j) {
+    for (unsigned& d : digit) {
       unsigned at = static_cast<unsigned>(std::countr_zero(adds | 0x8000u));
       adds &= adds - 1;
-      node = t.node[node].child[(s.digits >> (4 * at)) & 0xF];
+      d = static_cast<unsigned>(s.digits >> (4 * at)) & 0xF;
+    }
+    const codefirst& f = t.first[((s.letter - 'A') * 7 + digit[0]) * 49 + digit[1] * 7 + digit[2]];
+    unsigned own = f.own;
+    unsigned node = f.node;
+    for (int j = 3; j < codedepth; ++j) {
+      node = t.node[node].child[digit[j]];
       own = std::min(own, static_cast<unsigned>(t.node[node].own));
     }
     return own == noown ? best : std::min(best, static_cast<int>(own));

@@ -108,6 +108,7 @@ void build(engine& e, const patrec* tab, int count) {
   textready(e.wild);
   textready(e.sound);
   textready(e.oddsound);
+  codeready(e.codes);
   skelready(e.skels);
   e.treeonly = !slowsound && !textholds(e.oddsound);
 }

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -52,6 +53,7 @@ TEST(codetree, findsthesmallestcodethatbegins) {
   codeclear(*t);
   for (std::size_t i = 0; i < codes.size(); ++i)
     codeadd(*t, bytes(codes[i]), static_cast<int>(std::strlen(codes[i])), static_cast<int>(i));
+  codeready(*t);
   // Each name code is the listed name's Soundex code and a ".".
   struct row {
     const char* name;
@@ -88,63 +90,66 @@ TEST(codetree, findsthesmallestcodethatbegins) {
 // to four bytes from an alphabet that holds a letter of every digit, the
 // letters that add none, "P" and "H" in both cases, a digit, a dot, bytes
 // beside the letters and one above 0x7F, and for longer names up to past
-// the 16 bytes read at once. Each name meets a tree that holds its own code
+// the 16 bytes read at once. The names meet a tree that holds their code
 // as soundex makes it (index 1) and the codes one digit off it (index 0):
 // any other code than soundex's finds 0 or nothing.
 TEST(codetree, namesfindtheirsoundexcodeeveryway) {
   const char alphabet[] = "BCDLMRAHWYPhpb1.@[`\xC2";
   const std::size_t letters = sizeof alphabet - 1;
-  auto t = std::make_unique<codetree>();
-  auto check = [&](const std::string& name) {
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n <= 4; ++n) {
+    std::size_t count = 1;
+    for (std::size_t k = 0; k < n; ++k) count *= letters;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name;
+      for (std::size_t k = 0, j = i; k < n; ++k, j /= letters) name += alphabet[j % letters];
+      names.push_back(name);
+    }
+  }
+  std::mt19937 r(5);
+  for (int i = 0; i < 100000; ++i) {
+    std::string name(5 + r() % 20, ' ');
+    for (char& c : name) c = alphabet[r() % letters];
+    names.push_back(name);
+  }
+  // The names by their code, so that each tree is made once.
+  std::map<std::string, std::vector<std::string>> bycode;
+  for (const std::string& name : names) {
     std::string copy = name;
     char code[8];
     soundex(copy.data(), code);
-    std::size_t len = std::strlen(code);
-    codeclear(*t);
-    if (len > 0) {
-      codeadd(*t, bytes(code), static_cast<int>(len), 1);
-      std::string near = code;
-      for (char d = '1'; d <= '6'; ++d) {
-        if (len > 1 && d != code[len - 1]) {
-          near[len - 1] = d;
-          codeadd(*t, bytes(near.c_str()), static_cast<int>(len), 0);
-        }
-        if (len < 6) {
-          std::string longer = std::string(code) + d;
-          codeadd(*t, bytes(longer.c_str()), static_cast<int>(len + 1), 0);
-        }
-      }
-    }
-    // Read as the scanner reads it: in place, with room for 16 bytes.
-    std::string room = name + std::string(16, 'B');
-    textview v = viewof(name.c_str());
-    v.b = bytes(room.c_str());
-    v.wide = true;
-    bool lettered = len == 0;
-    int got = codename(*t, v, INT_MAX, lettered);
-    if (got != (len > 0 ? 1 : INT_MAX) || lettered != (len > 0)) {
-      ADD_FAILURE() << "name '" << name << "' code '" << code << "' found " << got;
-      return false;
-    }
-    return true;
-  };
+    bycode[code].push_back(name);
+  }
+  auto t = std::make_unique<codetree>();
   for (vectors way : {vectors::plain, vectors::widest}) {
     usevectors(way);
-    bool ok = true;
-    for (std::size_t n = 0; n <= 4 && ok; ++n) {
-      std::size_t count = 1;
-      for (std::size_t k = 0; k < n; ++k) count *= letters;
-      for (std::size_t i = 0; i < count && ok; ++i) {
-        std::string name;
-        for (std::size_t k = 0, j = i; k < n; ++k, j /= letters) name += alphabet[j % letters];
-        ok = check(name);
+    for (const auto& [code, named] : bycode) {
+      std::size_t len = code.size();
+      codeclear(*t);
+      if (len > 0) {
+        codeadd(*t, bytes(code.c_str()), static_cast<int>(len), 1);
+        for (char d = '1'; d <= '6'; ++d) {
+          std::string near = code;
+          near.back() = d;
+          if (len > 1 && near != code) codeadd(*t, bytes(near.c_str()), static_cast<int>(len), 0);
+          std::string longer = code + d;
+          if (len < 6) codeadd(*t, bytes(longer.c_str()), static_cast<int>(len + 1), 0);
+        }
       }
-    }
-    std::mt19937 r(5);
-    for (int i = 0; i < 100000 && ok; ++i) {
-      std::string name(5 + r() % 20, ' ');
-      for (char& c : name) c = alphabet[r() % letters];
-      ok = check(name);
+      codeready(*t);
+      int failed = 0;
+      for (const std::string& name : named) {
+        // Read as the scanner reads it: in place, with room for 16 bytes.
+        std::string room = name + std::string(16, 'B');
+        textview v = viewof(name.c_str());
+        v.b = bytes(room.c_str());
+        v.wide = true;
+        bool lettered = len == 0;
+        int got = codename(*t, v, INT_MAX, lettered);
+        if ((got != (len > 0 ? 1 : INT_MAX) || lettered != (len > 0)) && failed++ < 5)
+          ADD_FAILURE() << "way " << static_cast<int>(way) << " name '" << name << "' code '"
+                        << code << "' found " << got;
+      }
     }
   }
   usevectors(vectors::widest);
