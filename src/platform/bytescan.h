@@ -195,6 +195,86 @@ inline unsigned bytesamong(const char* p, const bytefinder& b) {
 #endif
 }
 
+/// Up to 8 pairs of bytes to look for in 16 bytes at a time: a byte and the
+/// byte right after it, or a byte followed by anything. Their number is
+/// made 1, 2, 4 or 8 by repeating the first, so that a look makes every
+/// compare without a test between them.
+struct pairfinder {
+#ifdef TRELLOX_SSE2
+  __m128i first[8], second[8], any[8];
+#endif
+  unsigned char a[8], b[8];
+  bool anyb[8];
+  int n = 0;
+};
+
+/// A finder of the n pairs a[i], b[i] (at most 8); with anyb[i] the byte
+/// a[i] followed by any byte.
+inline pairfinder findpairs(const unsigned char* a, const unsigned char* b, const bool* anyb,
+                            int n) {
+  pairfinder f;
+  f.n = n <= 2 ? n : n <= 4 ? 4 : 8;
+  for (int i = 0; i < f.n; ++i) {
+    int j = i < n ? i : 0;
+    f.a[i] = a[j];
+    f.b[i] = b[j];
+    f.anyb[i] = anyb[j];
+#ifdef TRELLOX_SSE2
+    f.first[i] = _mm_set1_epi8(static_cast<char>(a[j]));
+    f.second[i] = _mm_set1_epi8(static_cast<char>(b[j]));
+    // Every byte when any will do; else only the one after place 15.
+    f.any[i] = anyb[j] ? _mm_set1_epi8(-1) : _mm_slli_si128(_mm_set1_epi8(-1), 15);
+#endif
+  }
+  return f;
+}
+
+#ifdef TRELLOX_SSE2
+namespace bytescan {
+template <int n>
+unsigned pairsof(__m128i x, const pairfinder& f) {
+  __m128i next = _mm_srli_si128(x, 1);  // the byte after each place
+  __m128i hit = _mm_setzero_si128();
+  for (int i = 0; i < n; ++i) {
+    __m128i then = _mm_or_si128(_mm_cmpeq_epi8(next, f.second[i]), f.any[i]);
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(x, f.first[i]), then));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+}  // namespace bytescan
+#endif
+
+/// One bit for each place k of the 16 bytes at p where a pair of f begins:
+/// p[k] and p[k + 1] are one of them. p[16] is not read: at place 15 the
+/// first byte of a pair alone sets the bit. With SSE2 about 7 instructions
+/// a pair.
+inline unsigned pairsamong(const char* p, const pairfinder& f) {
+#ifdef TRELLOX_SSE2
+  using namespace bytescan;
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  switch (f.n) {
+    case 1:
+      return pairsof<1>(x, f);
+    case 2:
+      return pairsof<2>(x, f);
+    case 4:
+      return pairsof<4>(x, f);
+    case 8:
+      return pairsof<8>(x, f);
+    default:
+      return 0;
+  }
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; ++k)
+    for (int i = 0; i < f.n; ++i)
+      if (static_cast<unsigned char>(p[k]) == f.a[i] &&
+          (f.anyb[i] || k == 15 || static_cast<unsigned char>(p[k + 1]) == f.b[i]))
+        bits |= 1u << k;
+  return bits;
+#endif
+}
+
 /// Ends a word of n bytes (at most 15) at p with a zero byte, and with
 /// upcase uppercases its bytes a to z; the other bytes of the 16 at p keep
 /// their value. All 16 are written, with SSE2 in one store.

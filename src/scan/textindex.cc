@@ -293,14 +293,20 @@ int sparseat(const textindex& ix, const textview& v, std::ptrdiff_t k, int best,
 // level-1 name from about 95 to about 85 instructions. The bytes to look
 // for are made ready when the index is filed: a level-1 run over 32 MiB of
 // generated filelists with a table of 3% wild forms took 144.2 instead of
-// 151.6 million instructions.
+// 151.6 million instructions. When the leads begin with eight pairs of
+// bytes at most, the places are those where a lead's first byte has its
+// second right after it: by first bytes alone a name of that run met 0.83
+// places, and the branch on each often went the wrong way (1.21 million
+// mispredicted branches against 0.93 without the wild forms, callgrind's
+// simulation); by pairs 0.97 million, for about the same instructions.
 int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   int shortest = std::countr_zero(ix.sparse) + 1;
   std::ptrdiff_t last = v.lastdot - shortest;  // the last place a lead fits
   std::ptrdiff_t k = 0;
   if (v.wide && last >= 0) {
-    unsigned places = bytesamong(reinterpret_cast<const char*>(v.b), ix.starts);
-    if (last < 15) places &= (2u << last) - 1;
+    const char* b = reinterpret_cast<const char*>(v.b);
+    unsigned places = ix.bypairs ? pairsamong(b, ix.startpairs) : bytesamong(b, ix.starts);
+    places &= (2u << std::min<std::ptrdiff_t>(last, 15)) - 1;
     for (; places != 0; places &= places - 1) {
       std::ptrdiff_t at = std::countr_zero(places);
       if (sparsehere(ix, v, at)) best = sparseat(ix, v, at, best, has);
@@ -569,6 +575,9 @@ void textready(textindex& ix) {
   needsready(ix);
   ix.starts = findbytes(ix.startbytes, ix.startn);
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
+  unsigned char first[8], second[8];
+  bool any[8];
+  int pairn = 0;
   for (int e = 0; e < ix.entn; ++e) {
     int len = leadlen(ix.ents[e]);
     if ((ix.sparse & (1u << (len - 1))) == 0) continue;
@@ -577,7 +586,21 @@ void textready(textindex& ix) {
       unsigned p = pair | next << 8;
       ix.sparsepairs[p >> 6] |= std::uint64_t{1} << (p & 63);
     }
+    // The pairs that begin the leads, while there are eight at most.
+    auto a = static_cast<unsigned char>(pair), b = static_cast<unsigned char>(pair >> 8);
+    bool seen = pairn > 8;
+    for (int i = 0; i < pairn && !seen; ++i)
+      seen = first[i] == a && (any[i] || (len > 1 && second[i] == b));
+    if (seen) continue;
+    if (pairn < 8) {
+      first[pairn] = a;
+      second[pairn] = b;
+      any[pairn] = len == 1;
+    }
+    ++pairn;
   }
+  ix.bypairs = pairn <= 8;
+  ix.startpairs = findpairs(first, second, any, ix.bypairs ? pairn : 0);
 }
 
 bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0; }

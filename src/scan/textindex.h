@@ -143,6 +143,10 @@ struct textindex {
   unsigned char startbytes[8];  // the bytes that begin their leads
   int startn;
   bytefinder starts;  // a finder of startbytes
+  // When their leads begin with eight pairs of bytes at most (a lead of
+  // one byte: that byte and any other), a finder of those.
+  bool bypairs;
+  pairfinder startpairs;
   // The first two bytes of the places where a lead of a sparse group may
   // begin (a lead of one byte: that byte and any other).
   std::uint64_t sparsepairs[(1 << 16) / 64];

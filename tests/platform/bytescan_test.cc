@@ -1,6 +1,7 @@
 // The line feeds of a stretch, each way the build and the processor have,
 // against the plain loop: bytes next to a line feed in value, line feeds at
-// every place of a window and at the windows' edges.
+// every place of a window and at the windows' edges. The places where
+// pairs of bytes begin, against their definition.
 #include "platform/bytescan.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,36 @@ TEST(bytescan, lettervalueseverywayagreewiththeplainloop) {
     }
   }
   usevectors(vectors::widest);
+}
+
+// Sets of one to eight pairs, some of a byte followed by anything, over 16
+// bytes of a small alphabet, so that pairs begin at every place, the last
+// one included, and repeated, overlapping and odd bytes meet them.
+TEST(bytescan, pairsamongfindseverypairbeginning) {
+  std::mt19937 r(11);
+  const unsigned char alphabet[] = {'A', 'B', 'C', 0x80, 0xFF, 0x01};
+  auto pick = [&] { return alphabet[r() % sizeof alphabet]; };
+  for (int k = 0; k < 3000; ++k) {
+    int n = 1 + static_cast<int>(r() % 8);
+    unsigned char a[8], b[8];
+    bool any[8];
+    for (int i = 0; i < n; ++i) {
+      a[i] = pick();
+      b[i] = pick();
+      any[i] = r() % 4 == 0;
+    }
+    pairfinder f = findpairs(a, b, any, n);
+    char text[16];
+    for (char& c : text) c = static_cast<char>(pick());
+    unsigned want = 0;
+    for (int at = 0; at < 16; ++at)
+      for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[at]) == a[i] &&
+            (any[i] || at == 15 || static_cast<unsigned char>(text[at + 1]) == b[i]))
+          want |= 1u << at;
+    ASSERT_EQ(pairsamong(text, f), want) << "set " << k;
+  }
+  EXPECT_EQ(pairsamong("ABABABABABABABAB", findpairs(nullptr, nullptr, nullptr, 0)), 0u);
 }
 
 }  // namespace

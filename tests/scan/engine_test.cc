@@ -124,12 +124,15 @@ std::string randomtoken(rng& r) {
 // The shapes of table users write, each pattern built from a plain name:
 // plain names, a wildcard or class after the first byte ("MI?IJE",
 // "DROP*E8", "XO[CB]U", "NL*7"), classes anywhere ("[ZG]YKE", "XO[!Q]U",
-// "[A-C]OXA"), led by "?" ("?Q12345"), by "*", by a class, and a mix of all
-// of them with lowercase and malformed classes ("AB[CD", "A[]B", "A]B").
-enum class tableshape { plain, wild, classes, leadany, leadstar, leadclass, mixed };
+// "[A-C]OXA"), led by "?" ("?Q12345"), by "*", by a class, a mix of all
+// of them with lowercase and malformed classes ("AB[CD", "A[]B", "A]B"),
+// and plain names with a few forms whose literal run before the first star
+// or large class is one to three long ("MA[C-E]", "SYR*R", "GO*A*X",
+// "M[AB]*C").
+enum class tableshape { plain, wild, classes, leadany, leadstar, leadclass, mixed, fewshort };
 constexpr tableshape tableshapes[] = {
     tableshape::plain,    tableshape::wild,      tableshape::classes, tableshape::leadany,
-    tableshape::leadstar, tableshape::leadclass, tableshape::mixed};
+    tableshape::leadstar, tableshape::leadclass, tableshape::mixed,   tableshape::fewshort};
 
 // A plain name of four to seven characters, letters mostly.
 std::string plainname(rng& r) {
@@ -195,6 +198,21 @@ std::string shapedtoken(rng& r, tableshape shape) {
       return "*" + base;
     case tableshape::leadclass:
       return base.replace(0, 1, classfor(r, base[0]));
+    case tableshape::fewshort: {
+      if (!chance(r, 10)) return base;
+      std::size_t lead = 1 + pick(r, std::min<int>(3, static_cast<int>(base.size()) - 1));
+      std::string s = base.substr(0, lead);
+      switch (pick(r, 4)) {
+        case 0:
+          return s + classfor(r, base[lead]);
+        case 1:
+          return s + "*" + base.substr(lead + 1);
+        case 2:
+          return s + "*" + base[lead] + "*" + base.back();
+        default:
+          return base.substr(0, 1) + classfor(r, base[1]) + "*" + base.substr(2);
+      }
+    }
     case tableshape::mixed:
       break;
   }

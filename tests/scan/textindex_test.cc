@@ -184,28 +184,18 @@ TEST(textindex, classesexpandwhileroomlasts) {
   EXPECT_EQ(textfind(*ix, viewof("ZDHX.ZIP"), INT_MAX), INT_MAX);
 }
 
-// Forms whose leads begin with few bytes are looked up only where a name's
-// first two bytes may begin one: a lead of each length, at every place of
-// every name over their bytes up to six long, and of longer random ones (the
+// Every name over the bytes up to six long, and longer random ones (the
 // place right before the ".", the 16th and the 17th), read in place and
-// with 16 bytes readable.
-TEST(textindex, fewleadsfoundateveryplace) {
-  const std::vector<const char*> forms = {"*QBA*Z*.*", "*ZY*B*.*", "*BAZY?*.*", "*A*Q*.*"};
-  const int leadlens[] = {3, 2, 4, 1};
-  auto ix = std::make_unique<textindex>();
-  textclear(*ix);
-  for (std::size_t i = 0; i < forms.size(); ++i) {
-    formfacts f = textform(forms[i]);
-    EXPECT_EQ(f.keys[0].leadlen, leadlens[i]) << forms[i];
-    ASSERT_TRUE(textadd(*ix, f, forms[i], static_cast<int>(i)));
-  }
-  textready(*ix);
-  const std::string bytes = "ABQYZ.";
+// with 16 bytes readable, finds in ix the form of forms the matcher finds
+// first.
+void findsateveryplace(const textindex& ix, const std::vector<const char*>& forms,
+                       const std::string& bytes) {
+  int base = static_cast<int>(bytes.size());
   std::vector<std::string> names;
-  for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
+  for (int len = 1, count = base; len <= 6; ++len, count *= base) {
     for (int code = 0; code < count; ++code) {
       std::string name;
-      for (int k = 0, c = code; k < len; ++k, c /= 6) name += bytes[c % 6];
+      for (int k = 0, c = code; k < len; ++k, c /= base) name += bytes[c % base];
       names.push_back(name);
     }
   }
@@ -216,7 +206,7 @@ TEST(textindex, fewleadsfoundateveryplace) {
   };
   for (int n = 0; n < 20000; ++n) {
     std::string name;
-    for (int len = 14 + next(7); len > 0; --len) name += bytes[next(6)];
+    for (int len = 14 + next(7); len > 0; --len) name += bytes[next(base)];
     names.push_back(name);
   }
   for (const std::string& name : names) {
@@ -224,11 +214,51 @@ TEST(textindex, fewleadsfoundateveryplace) {
     for (std::size_t i = 0; i < forms.size() && want == INT_MAX; ++i)
       if (smatch(forms[i], name.c_str()) == 0) want = static_cast<int>(i);
     SCOPED_TRACE(name);
-    ASSERT_EQ(textfind(*ix, viewof(name.c_str()), INT_MAX), want);
+    ASSERT_EQ(textfind(ix, viewof(name.c_str()), INT_MAX), want);
     std::string padded = name + std::string(16, '\0');
     textview wide = viewof(padded.c_str());
     wide.wide = true;
-    ASSERT_EQ(textfind(*ix, wide, INT_MAX), want);
+    ASSERT_EQ(textfind(ix, wide, INT_MAX), want);
+  }
+}
+
+// Forms whose leads begin with few bytes are looked up only where a name's
+// first two bytes may begin one: a lead of each length, alone and with a
+// group of leads of four that begin with many bytes and so are looked up at
+// every place; classes in the leads of three.
+TEST(textindex, fewleadsfoundateveryplace) {
+  struct table {
+    std::vector<const char*> forms;
+    std::vector<int> leadlens;
+    bool fewonly;  // every lead begins with few bytes
+    bool bypairs;  // and with few pairs of bytes
+  } tables[] = {
+      {{"*QBA*Z*.*", "*ZY*B*.*", "*BAZY?*.*", "*A*Q*.*"}, {3, 2, 4, 1}, true, true},
+      {{"*AB*Y*.*", "*AQ*Z*.*", "*AYZ*.*", "*AZ*Q*.*", "*BA*Y*.*", "*BQY*.*", "*BY*A*.*",
+        "*BZ*Q*.*", "*QA*B*.*", "*Q?Y*.*"},
+       {2, 2, 3, 2, 2, 3, 2, 2, 2, 1},
+       true,
+       false},
+      {{"*CDEF*.*", "*QB[AZ]*.*", "*DEFG*.*", "*ZY*B*.*", "*EFGH*.*", "*FGHI*.*", "*Y[AQ]B*.*",
+        "*GHIJ*.*", "*HIJK*.*", "*A*Q*.*", "*IJKL*.*", "*JKLM*.*", "*ZQBY*.*", "*KLMN*.*",
+        "*Q?Z*B*.*"},
+       {4, 3, 4, 2, 4, 4, 3, 4, 4, 1, 4, 4, 4, 4, 1},
+       false,
+       true},
+  };
+  for (const table& t : tables) {
+    auto ix = std::make_unique<textindex>();
+    textclear(*ix);
+    for (std::size_t i = 0; i < t.forms.size(); ++i) {
+      formfacts f = textform(t.forms[i]);
+      EXPECT_EQ(f.keys[0].leadlen, t.leadlens[i]) << t.forms[i];
+      ASSERT_TRUE(textadd(*ix, f, t.forms[i], static_cast<int>(i)));
+    }
+    textready(*ix);
+    EXPECT_EQ(ix->sparse == ix->used, t.fewonly);
+    EXPECT_NE(ix->sparse, 0u);
+    EXPECT_EQ(ix->bypairs, t.bypairs);
+    findsateveryplace(*ix, t.forms, t.fewonly ? "ABQYZ." : "ABQYZC.");
   }
 }
 
