@@ -347,32 +347,51 @@ constexpr std::uint64_t lives[9] = {0,
     std::uint64_t live = lives[std::clamp<std::ptrdiff_t>(v.lastdot, 0, 8)];
     first = (first & 0x3F3F3F3F3F3F3F3F & live) | (0x4040404040404040 & ~live);
   }
-  for (int w = 0; w < ix.needwords; ++w) {
-    const needrow* rows = ix.needrows[w];
-    // Two words at a time, where the machine has vectors of two: with the
-    // table of 1023 wild forms, 139 instructions a name instead of 159.
-    using twowords = std::uint64_t __attribute__((vector_size(16)));
-    twowords lo{}, hi{};
-    auto take = [&](unsigned c) {
-      twowords a, b;
-      std::memcpy(&a, rows[c].bits, sizeof a);
-      std::memcpy(&b, rows[c].bits + 2, sizeof b);
-      lo |= a;
-      hi |= b;
-    };
-    std::ptrdiff_t k = 0;
-    // Most names have eight bytes or fewer before their last ".".
-    if (v.wide)
-      for (; k < 8; ++k) take(static_cast<unsigned>(first >> (8 * k)) & 0x7F);
-    for (; k < v.lastdot; ++k) take(v.b[k] & 63u);
-    has.bits = lo[0];
-    has.made = true;
-    std::uint64_t found = lo[1] & hi[0] & hi[1];
-    for (; found != 0; found &= found - 1) {
-      const needent& e = ix.needs[64 * w + std::countr_zero(found)];
-      if (e.index >= best) return best;
-      if ((e.needs & ~has.bits) == 0 && smatch(e.form, reinterpret_cast<const char*>(v.b)) == 0)
-        return e.index;
+  // Two words at a time, where the machine has vectors of two: with the
+  // table of 1023 wild forms, 139 instructions a name instead of 159.
+  using twowords = std::uint64_t __attribute__((vector_size(16)));
+  twowords lo{}, hi{};
+  auto take = [&](unsigned c) {
+    twowords a, b;
+    std::memcpy(&a, ix.needrows[c].bits, sizeof a);
+    std::memcpy(&b, ix.needrows[c].bits + 2, sizeof b);
+    lo |= a;
+    hi |= b;
+  };
+  std::ptrdiff_t k = 0;
+  // Most names have eight bytes or fewer before their last ".".
+  if (v.wide)
+    for (; k < 8; ++k) take(static_cast<unsigned>(first >> (8 * k)) & 0x7F);
+  for (; k < v.lastdot; ++k) take(v.b[k] & 63u);
+  has.bits = lo[0];
+  has.made = true;
+  for (std::uint64_t found = lo[1] & hi[0] & hi[1]; found != 0; found &= found - 1) {
+    const needent& e = ix.needs[std::countr_zero(found)];
+    if (e.index >= best) break;
+    if ((e.needs & ~has.bits) == 0 && smatch(e.form, reinterpret_cast<const char*>(v.b)) == 0)
+      return e.index;
+  }
+  return best;
+}
+
+// More forms of short leads, filed by pairs of bytes: those of each pair
+// the text holds before its last "." go to the matcher when it holds every
+// byte they need. Filed by three bytes instead, 1023 forms "B*YS*BY" cost a
+// name about 1 500 instructions here instead of 535, in words of 64 forms.
+[[gnu::noinline]] int pairfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  std::uint64_t bytes = has.of();
+  for (std::uint64_t as = bytes & ix.pairclasses; as != 0; as &= as - 1) {
+    int a = std::countr_zero(as);
+    for (std::uint64_t bs = bytes & ix.pairrows[a]; bs != 0; bs &= bs - 1) {
+      int by = 64 * a + std::countr_zero(bs);
+      const needent* e = ix.needs + ix.needfirst[by];
+      for (const needent* last = ix.needs + ix.needfirst[by + 1]; e < last && e->index < best;
+           ++e) {
+        if ((e->needs & ~bytes) == 0 && smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0) {
+          best = e->index;
+          break;
+        }
+      }
     }
   }
   return best;
@@ -467,20 +486,52 @@ void dropneeded(textindex& ix) {
   ix.entn = kept;
 }
 
-// Files each form of ix.needs by its needslices bytes that the fewest forms
-// of the table need (the rarest again where it needs fewer).
-void needsready(textindex& ix) {
-  ix.needwords = (ix.needn + 63) / 64;
-  for (int w = 0; w < ix.needwords; ++w)
-    for (int c = 0; c <= 64; ++c) ix.needrows[w][c] = {{c < 64 ? std::uint64_t{1} << c : 0}};
+// The bits of the bytes form e needs, rarest first (of those that as many
+// forms need, the lowest first); returns their number.
+int rarest(const textindex& ix, int e, int* rare) {
+  int n = 0;
+  for (std::uint64_t b = ix.needs[e].needs; b != 0; b &= b - 1) rare[n++] = std::countr_zero(b);
+  std::stable_sort(rare, rare + n, [&](int a, int b) { return ix.bytecount[a] < ix.bytecount[b]; });
+  return n;
+}
+
+// Files each form of ix.needs, up to slicemax, by its needslices bytes that
+// the fewest forms of the table need (the rarest again where it needs
+// fewer).
+void slicesready(textindex& ix) {
+  for (int c = 0; c <= 64; ++c) ix.needrows[c] = {{c < 64 ? std::uint64_t{1} << c : 0}};
   for (int e = 0; e < ix.needn; ++e) {
     int rare[64];
-    int n = 0;
-    for (std::uint64_t b = ix.needs[e].needs; b != 0; b &= b - 1) rare[n++] = std::countr_zero(b);
-    std::stable_sort(rare, rare + n,
-                     [&](int a, int b) { return ix.bytecount[a] < ix.bytecount[b]; });
+    int n = rarest(ix, e, rare);
     for (int s = 0; s < needslices; ++s)
-      ix.needrows[e / 64][rare[std::min(s, n - 1)]].bits[s + 1] |= std::uint64_t{1} << (e % 64);
+      ix.needrows[rare[std::min(s, n - 1)]].bits[s + 1] |= std::uint64_t{1} << e;
+  }
+}
+
+// Files each form of ix.needs by the two bytes it needs that the fewest
+// forms of the table need (by one twice when it needs only one).
+void pairsready(textindex& ix) {
+  int by[patmax];
+  for (int e = 0; e < ix.needn; ++e) {
+    int rare[64];
+    int n = rarest(ix, e, rare);
+    by[e] = 64 * rare[0] + rare[std::min(1, n - 1)];
+  }
+  int order[patmax];
+  std::iota(order, order + ix.needn, 0);
+  std::stable_sort(order, order + ix.needn, [&](int a, int b) { return by[a] < by[b]; });
+  needent sorted[patmax];
+  for (int e = 0; e < ix.needn; ++e) sorted[e] = ix.needs[order[e]];
+  std::copy(sorted, sorted + ix.needn, ix.needs);
+  ix.pairclasses = 0;
+  std::fill(std::begin(ix.pairrows), std::end(ix.pairrows), 0);
+  for (int c = 0, e = 0; c <= 64 * 64; ++c) {
+    ix.needfirst[c] = e;
+    while (c < 64 * 64 && e < ix.needn && by[order[e]] == c) ++e;
+    if (c < 64 * 64 && ix.needfirst[c] != e) {
+      ix.pairclasses |= std::uint64_t{1} << (c / 64);
+      ix.pairrows[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
   }
 }
 
@@ -489,7 +540,7 @@ void needsready(textindex& ix) {
 void textclear(textindex& ix) {
   ix.entn = 0;
   ix.needn = 0;
-  ix.needwords = 0;
+  ix.pairclasses = 0;
   std::fill(std::begin(ix.bytecount), std::end(ix.bytecount), 0);
   ix.used = 0;
   ix.sparse = 0;
@@ -572,7 +623,11 @@ void textready(textindex& ix) {
     }
     a = b;
   }
-  needsready(ix);
+  if (ix.needn > slicemax) {
+    pairsready(ix);
+  } else {
+    slicesready(ix);
+  }
   ix.starts = findbytes(ix.startbytes, ix.startn);
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
   unsigned char first[8], second[8];
@@ -607,8 +662,9 @@ bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
-  // It makes the byte set too, which the forms found by their leads ask for.
-  if (ix.needn != 0) best = needfind(ix, v, best, has);
+  // They make the byte set too, which the forms found by their leads ask for.
+  if (ix.needn != 0)
+    best = ix.needn <= slicemax ? needfind(ix, v, best, has) : pairfind(ix, v, best, has);
   unsigned dense = ix.used & ~ix.sparse;
   if (dense & 1) best = leadfind<1>(ix, v, best, has);
   if (dense & 2) best = leadfind<2>(ix, v, best, has);

@@ -19,10 +19,12 @@
 // every literal byte of the form. So a name meets in the matcher only the
 // few forms whose key it holds. A lead of one or two places would be found
 // at almost every place of a name: when a table holds many such forms that
-// the matcher decides ("*B*IM*OK*.*"), they are filed instead by the three
-// bytes they need that the fewest forms of the table need, and a name meets
-// in the matcher only those whose three bytes it holds before its last ".",
-// once it holds every literal byte of the form. With the 1023
+// the matcher decides ("*B*IM*OK*.*"), they are filed instead by the bytes
+// they need that the fewest forms of the table need: up to 64 of them by
+// three such bytes, and a name meets in the matcher only those whose three
+// bytes it holds before its last "."; more by two, and a name meets those
+// of the pairs of bytes it holds there. Either way only once it holds every
+// literal byte of the form. With the 1023
 // plain wild forms of a generated patterns file a generated name costs
 // about 115 instructions (160 when forms were found by their first literal
 // alone); with 1023 forms that each hold a "?", "*" or class after their
@@ -116,13 +118,13 @@ struct needent {
   std::uint16_t index;
 };
 
-constexpr int needslices = 3;             // the rarest bytes a form is filed by
-constexpr int needwordmax = patmax / 64;  // words of one bit a form
+constexpr int needslices = 3;  // the rarest bytes a form of up to 64 is filed by
+constexpr int slicemax = 64;   // the most forms filed so
 
 // What one byte of a name, as bytebit folds it, adds to the search of
-// the forms filed by their bytes, for 64 of them: at 0 its bit, at s + 1
-// the forms whose s-th rarest needed byte it is (the rarest again for a
-// form that needs fewer).
+// the forms filed by three bytes, a bit for each: at 0 its own bit, at
+// s + 1 the forms whose s-th rarest needed byte it is (the rarest again
+// for a form that needs fewer).
 struct alignas(32) needrow {
   std::uint64_t bits[1 + needslices];
 };
@@ -130,12 +132,17 @@ struct alignas(32) needrow {
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
-  needent needs[patmax];  // in table order
+  // With up to slicemax, in table order, each with its bit in needrows[c]
+  // for byte c (the last row, 64, for none, 0 throughout). With more, by
+  // the pair of bytes they are filed by, each pair's in table order:
+  // needs[needfirst[64 * a + b], needfirst[64 * a + b + 1]) those filed by
+  // bits a and b; pairrows[a] the bits b of those filed by a.
+  needent needs[patmax];
   int needn;
-  // needrows[w][c]: for needs[64 * w] on, byte c; the last row, 64, for
-  // none, 0 throughout.
-  needrow needrows[needwordmax][65];
-  int needwords;
+  needrow needrows[65];
+  int needfirst[64 * 64 + 1];
+  std::uint64_t pairrows[64];
+  std::uint64_t pairclasses;    // the bits a of the bytes forms are filed by
   int bytecount[64];            // the forms that need each byte, as bytebit folds them
   leadgroup groups[leadmax];    // by lead length - 1
   unsigned used;                // bit g set: groups[g] holds entries

@@ -273,9 +273,11 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     seed = seed * 1103515245 + 12345;
     return static_cast<int>((seed >> 16) % n);
   };
-  // Fewer than 64 forms filed by their bytes, and more, in several words.
-  for (int count : {60, 200}) {
+  // Up to 64 forms filed by their bytes and more, which are filed another
+  // way: of these tables 31, 64, 65 and 96 forms.
+  for (int count : {60, 130, 134, 200}) {
     SCOPED_TRACE(count);
+    seed = 7;
     std::vector<std::string> forms;
     for (int i = 0; i < count; ++i) {
       std::string p;
@@ -296,7 +298,7 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     for (std::size_t i = 0; i < forms.size(); ++i)
       ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
     textready(*ix);
-    EXPECT_GE(ix->needn, count == 60 ? 16 : 65);  // the forms that this test is about
+    EXPECT_GE(ix->needn, 16);  // the forms that this test is about
     std::vector<std::string> names;
     const std::string all = "ABQYZ.";
     for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
