@@ -14,7 +14,7 @@ int tablesize = 0;
 
 }  // namespace
 
-void buildengine(const patrec* tab, int count) {
+void buildengine(const patrec* tab, int count, bool) {
   table = tab;
   tablesize = count;
 }

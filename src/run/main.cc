@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     early.wait();
     endrun(f);
   }
-  readyscan();
+  readyscan(cpus > 1);
   tellcheck(early.checked());
   if (!ttyout) conprint("\rWait please ... Amount of warnings sent :\r\n0");
   if (!walk(s, early.listed(), cpus, f)) endrun(f);

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "match/similar.h"
 #include "match/smatch.h"
@@ -47,69 +49,123 @@ engine eng;
 
 // ---- Building ----
 
-// What the engine makes of one pattern.
-struct patfacts {
-  formfacts wild, sound;
-  std::uint64_t skel;
-  int sklen;  // 0 when the similarity test can never hit
-};
-
-patfacts study(const patrec& p) {
-  patfacts in{};
-  in.wild = textform(p.wild);
-  if (p.sound[0] != '\0') in.sound = textform(p.sound);
-  // The similarity test needs a wild form of nine characters or more and
-  // five skeleton places.
-  int len = wildskel(p.wild, in.skel);
-  in.sklen = std::strlen(p.wild) >= 9 && len >= 5 ? len : 0;
-  return in;
+// Adds to l the first byte of the lead of each key of f, a wild form as the
+// text index files it; l is off once a form has no key, or the keys begin
+// with more than 8 bytes.
+void lookadd(leadlook& l, const formfacts& f) {
+  if (!l.on) return;
+  if (f.how == shape::other || f.keyn == 0) {
+    l = {};
+    return;
+  }
+  for (int k = 0; k < f.keyn; ++k) {
+    const textkey& key = f.keys[k];
+    auto c = static_cast<unsigned char>(key.bytes >> (8 * key.leadoff));
+    if (std::find(l.bytes, l.bytes + l.n, c) != l.bytes + l.n) continue;
+    if (l.n == 8) {
+      l = {};
+      return;
+    }
+    l.bytes[l.n++] = c;
+  }
 }
 
-// Files pattern i of e's table in the indexes that can hold its forms;
-// returns the tests left to the matchers.
-int file(engine& e, int i) {
-  const patrec& p = e.tab[i];
-  patfacts in = study(p);
-  int tests = 0;
-  if (!textadd(e.wild, in.wild, p.wild, i)) tests |= 1 << 1;
-  if (in.sklen > skelmax) {
-    tests |= 1 << 2;
-  } else if (in.sklen >= 5) {
-    skeladd(e.skels, in.skel, in.sklen, i);
+// Files the wild forms of the first count patterns of e's table in the text
+// index; tests gets test 1 for each pattern whose form is left to the
+// matchers, and l the lead bytes of the forms.
+void filewild(engine& e, int count, std::uint8_t* tests, leadlook& l) {
+  textclear(e.wild);
+  l = {};
+  l.on = true;
+  for (int i = 0; i < count; ++i) {
+    const patrec& p = e.tab[i];
+    formfacts wild = textform(p.wild);
+    lookadd(l, wild);
+    if (!textadd(e.wild, wild, p.wild, i)) tests[i] |= 1 << 1;
   }
-  // An empty sound form never hits.
-  if (p.sound[0] != '\0') {
-    if (!textadd(e.sound, in.sound, p.sound, i)) {
-      tests |= 1 << 3;
-    } else if (in.sound.how == shape::plain && codeshape(in.sound.text, in.sound.len)) {
-      codeadd(e.codes, in.sound.text, in.sound.len, i);
-    } else {
-      // It has room: the forms of oddsound are some of those of sound.
-      textadd(e.oddsound, in.sound, p.sound, i);
+  textready(e.wild);
+}
+
+// Files the skeletons of the wild forms of the first count patterns of e's
+// table in the skeleton index; tests gets test 2 for each pattern whose
+// skeleton is left to the matchers.
+void fileskels(engine& e, int count, std::uint8_t* tests) {
+  skelclear(e.skels);
+  for (int i = 0; i < count; ++i) {
+    const patrec& p = e.tab[i];
+    // The similarity test needs a wild form of nine characters or more and
+    // five skeleton places.
+    std::uint64_t skel;
+    int len = wildskel(p.wild, skel);
+    int sklen = std::strlen(p.wild) >= 9 && len >= 5 ? len : 0;
+    if (sklen > skelmax) {
+      tests[i] |= 1 << 2;
+    } else if (sklen >= 5) {
+      skeladd(e.skels, skel, sklen, i);
     }
   }
-  return tests;
+  skelready(e.skels);
 }
 
-void build(engine& e, const patrec* tab, int count) {
-  e.tab = tab;
-  e.slowcount = 0;
-  textclear(e.wild);
+// Files the sound forms of the first count patterns of e's table in the code
+// tree and the sound indexes; tests gets test 3 for each pattern whose form
+// is left to the matchers.
+void filesound(engine& e, int count, std::uint8_t* tests) {
   textclear(e.sound);
   textclear(e.oddsound);
   codeclear(e.codes);
-  skelclear(e.skels);
-  bool slowsound = false;
   for (int i = 0; i < count; ++i) {
-    int tests = file(e, i);
-    if (tests != 0) e.slow[e.slowcount++] = {i, tests};
-    if (tests & (1 << 3)) slowsound = true;
+    const patrec& p = e.tab[i];
+    // An empty sound form never hits.
+    if (p.sound[0] == '\0') continue;
+    formfacts sound = textform(p.sound);
+    if (!textadd(e.sound, sound, p.sound, i)) {
+      tests[i] |= 1 << 3;
+    } else if (sound.how == shape::plain && codeshape(sound.text, sound.len)) {
+      codeadd(e.codes, sound.text, sound.len, i);
+    } else {
+      // It has room: the forms of oddsound are some of those of sound.
+      textadd(e.oddsound, sound, p.sound, i);
+    }
   }
-  textready(e.wild);
   textready(e.sound);
   textready(e.oddsound);
   codeready(e.codes);
-  skelready(e.skels);
+}
+
+// Files the first count records of tab in e, l getting the lead bytes of
+// their wild forms. With side set, the skeletons and the sound forms are
+// filed on a thread of their own while the wild forms are: they share
+// nothing but the table. 1 023 patterns at level 3 (the generated WILD3
+// table): 6.3 million instructions on one thread; on two, 3.6 million on
+// the caller's, 2.7 on the other.
+void build(engine& e, const patrec* tab, int count, leadlook& l, bool side) {
+  e.tab = tab;
+  std::uint8_t wildtests[patmax] = {}, sidetests[patmax] = {};
+  auto others = [&] {
+    fileskels(e, count, sidetests);
+    filesound(e, count, sidetests);
+  };
+  std::thread sidework;
+  if (side) {
+    try {
+      sidework = std::thread(others);
+    } catch (const std::system_error&) {
+    }
+  }
+  filewild(e, count, wildtests, l);
+  if (sidework.joinable()) {
+    sidework.join();
+  } else {
+    others();
+  }
+  e.slowcount = 0;
+  bool slowsound = false;
+  for (int i = 0; i < count; ++i) {
+    int tests = wildtests[i] | sidetests[i];
+    if (tests != 0) e.slow[e.slowcount++] = {i, tests};
+    if (tests & (1 << 3)) slowsound = true;
+  }
   e.treeonly = !slowsound && !textholds(e.oddsound);
 }
 
@@ -194,30 +250,10 @@ namespace {
 
 leadlook look;
 
-// The first byte of the lead of each key of the wild forms of the first
-// count records of tab, as the text index files them.
-leadlook makelook(const patrec* tab, int count) {
-  leadlook l;
-  l.on = true;
-  for (int i = 0; i < count; ++i) {
-    formfacts f = textform(tab[i].wild);
-    if (f.how == shape::other || f.keyn == 0) return {};
-    for (int k = 0; k < f.keyn; ++k) {
-      const textkey& key = f.keys[k];
-      auto c = static_cast<unsigned char>(key.bytes >> (8 * key.leadoff));
-      if (std::find(l.bytes, l.bytes + l.n, c) != l.bytes + l.n) continue;
-      if (l.n == 8) return {};
-      l.bytes[l.n++] = c;
-    }
-  }
-  return l;
-}
-
 }  // namespace
 
-void buildengine(const patrec* tab, int count) {
-  build(eng, tab, std::clamp(count, 0, patmax));
-  look = makelook(tab, std::clamp(count, 0, patmax));
+void buildengine(const patrec* tab, int count, bool side) {
+  build(eng, tab, std::clamp(count, 0, patmax), look, side);
 }
 
 const leadlook& firstlook() { return look; }

@@ -10,8 +10,9 @@
 
 /// Builds the index over the first count records of tab (count at most
 /// patmax). tab must stay unchanged while decidefast is used; a later call
-/// replaces the index.
-void buildengine(const patrec* tab, int count);
+/// replaces the index. With side set, part of it is built on a thread of
+/// its own meanwhile.
+void buildengine(const patrec* tab, int count, bool side = false);
 
 /// The same result as decide(tab, count, name, namecode, level) for the
 /// table given to buildengine: the smallest pattern index that a test of

@@ -458,8 +458,8 @@ bool wordgoeson(const char* line, std::size_t n) {
 
 }  // namespace
 
-void readyscan() {
-  buildengine(pattab, patcount);
+void readyscan(bool side) {
+  buildengine(pattab, patcount, side);
   forgetlines();
 }
 

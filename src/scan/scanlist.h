@@ -19,8 +19,9 @@ struct scanconf {
 
 /// Readies the scan of the pattern table just loaded: builds the engine
 /// over pattab and forgets the pattern lines the report kept of an earlier
-/// table. Called after every load, before the first scan.
-void readyscan();
+/// table. Called after every load, before the first scan. With side set,
+/// part of the engine is built on a thread of its own meanwhile.
+void readyscan(bool side = false);
 
 /// Scans the filelist at path, handing sink its heading first; with entry
 /// set, its current entry, opened inside the directory searched, path only

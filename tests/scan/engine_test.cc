@@ -465,7 +465,9 @@ void run(unsigned seed, int tables, int minsize, int maxsize, int names, bool an
   for (int k = 0; k < tables && !testing::Test::HasFailure(); ++k) {
     std::vector<patrec> tab =
         randomtable(r, minsize + pick(r, maxsize - minsize + 1), anyforms, shape);
-    buildengine(tab.data(), static_cast<int>(tab.size()));
+    // Every other table is built with its sound forms filed on a thread of
+    // their own, as a run on more than one CPU builds it.
+    buildengine(tab.data(), static_cast<int>(tab.size()), k % 2 == 1);
     for (int n = 0; n < names && !testing::Test::HasFailure(); ++n)
       agreeall(r, tab, randomname(r, tab), t);
   }
