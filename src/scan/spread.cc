@@ -401,7 +401,9 @@ void spreadscan::state::cutfile(std::size_t i, std::int64_t at, std::int64_t chu
 
 void spreadscan::state::start(int count) {
   // A machine that refuses more threads scans with those it gave, or with
-  // none at all.
+  // none at all. The workers wait for the lock until all are started.
+  workers.reserve(static_cast<std::size_t>(count));
+  std::lock_guard lk(g.mu);
   for (int i = 0; i < count; ++i) {
     try {
       workers.emplace_back([this] { work(); });
