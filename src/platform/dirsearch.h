@@ -29,8 +29,9 @@ struct dirfind {
 /// Starts a search for pattern, a DOS path whose last component is a
 /// wildcard such as "LISTS\\*.*"; the directory is found once, by the path
 /// rules. Returns 0 with the first entry in e.name, -1 when no file
-/// matches, -2 when the directory cannot be opened.
-int firstfile(const char* pattern, dirfind& e);
+/// matches, -2 when the directory cannot be opened. With threads above 1,
+/// the entries are looked at by up to that many threads at once.
+int firstfile(const char* pattern, dirfind& e, int threads = 1);
 
 /// Gives the next entry in e.name: 0, or -1 when none is left.
 int nextfile(dirfind& e);

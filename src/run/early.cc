@@ -4,6 +4,7 @@
 // the check; reading a directory of 1 000 filelists took 3.7 ms more.
 #include "run/early.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "run/selfcheck.h"
@@ -23,11 +24,12 @@ std::thread start(job j) {
 
 }  // namespace
 
-earlywork::earlywork(const char* argv0, const settings& s, bool threads) : argv0_(argv0), s_(s) {
-  if (!threads) return;
+earlywork::earlywork(const char* argv0, const settings& s, int cpus)
+    : argv0_(argv0), s_(s), listers_(std::min(cpus, 4)) {
+  if (cpus < 2) return;
   checker_ = start([this] { warning_ = checkself(argv0_); });
   checkdone_ = checker_.joinable();
-  lister_ = start([this] { listwalk(s_, files_); });
+  lister_ = start([this] { listwalk(s_, files_, listers_); });
   listdone_ = lister_.joinable();
 }
 
@@ -42,7 +44,7 @@ const std::string& earlywork::checked() {
 
 walklist& earlywork::listed() {
   if (lister_.joinable()) lister_.join();
-  if (!listdone_) listwalk(s_, files_);
+  if (!listdone_) listwalk(s_, files_, listers_);
   listdone_ = true;
   return files_;
 }

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   }
 
   int cpus = cpucount();
-  earlywork early(argc > 0 ? argv[0] : "", s, cpus > 1);
+  earlywork early(argc > 0 ? argv[0] : "", s, cpus);
   if (!loadpatterns(s.patfile.c_str(), s.level, s.verbose, f)) {
     early.wait();
     endrun(f);

@@ -25,11 +25,11 @@ bool skipped(const std::string& path, const settings& s) {
 
 }  // namespace
 
-void listwalk(const settings& s, walklist& w) {
+void listwalk(const settings& s, walklist& w, int threads) {
   std::string dir = dirpart(s.listdir);
   std::string search = dir + "*.*";
   dirfind& e = w.dir;
-  w.got = firstfile(search.c_str(), e);
+  w.got = firstfile(search.c_str(), e, threads);
   if (w.got == -2) return;
   for (int got = w.got; got == 0; got = nextfile(e)) {
     std::string path = dir + e.name;

@@ -18,8 +18,9 @@ struct walklist {
 
 /// Reads s.listdir into w: its filelists in the order the directory search
 /// gives them, the patterns file and the last extensions file left out.
-/// Reads the directory and writes nothing: any thread may make it.
-void listwalk(const settings& s, walklist& w);
+/// Reads the directory and writes nothing: any thread may make it. With
+/// threads above 1, its entries are looked at by up to that many threads.
+void listwalk(const settings& s, walklist& w, int threads = 1);
 
 /// Scans the filelists of w, as listwalk read them for s, over cpus CPUs
 /// (with one, no thread is started), with a break test after each, into

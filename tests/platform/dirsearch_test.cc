@@ -115,4 +115,38 @@ TEST_F(dirsearch, sizesofthefilesfound) {
   EXPECT_EQ(got, want);
 }
 
+// Entries looked at by several threads: the same files and sizes, in the
+// same order, whatever the number of threads and the stretches they take,
+// with every kind of entry among them.
+TEST_F(dirsearch, entrieslookedatbyseveralthreads) {
+  tmp.subdir("many");
+  std::vector<std::pair<std::string, std::int64_t>> want;
+  for (int i = 0; i < 700; ++i) {
+    std::string name = "f" + std::to_string(1000 + i);
+    std::string path = tmp.path("many/" + name);
+    if (i % 7 == 3) {
+      tmp.subdir("many/" + name);
+    } else if (i % 11 == 5) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else if (i % 13 == 6) {
+      ASSERT_EQ(symlink("f1000", path.c_str()), 0);
+      want.emplace_back(name, 0);
+    } else if (i % 17 == 8) {
+      ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+    } else {
+      tmp.write("many/" + name, std::string(static_cast<std::size_t>(i), 'x'));
+      want.emplace_back(name, i);
+    }
+  }
+  for (int threads : {1, 2, 3, 4, 16, 1000}) {
+    SCOPED_TRACE(threads);
+    dirfind e;
+    std::vector<std::pair<std::string, std::int64_t>> got;
+    for (int r = firstfile((tmp.dir() + "\\many\\*.*").c_str(), e, threads); r == 0;
+         r = nextfile(e))
+      got.emplace_back(e.name, e.size);
+    EXPECT_EQ(got, want);
+  }
+}
+
 }  // namespace
