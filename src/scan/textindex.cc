@@ -329,14 +329,14 @@ constexpr std::uint64_t lives[9] = {0,
                                     0xFFFFFFFFFFFFFF,
                                     0xFFFFFFFFFFFFFFFF};
 
-// The forms filed by the bytes they need, 64 at a time: one pass over the
-// name's bytes before its last "." gathers its byte set and, for each
-// slice, the forms whose byte of that slice it holds, with no branch that
-// depends on the bytes; only the forms whose rarest bytes it holds all are
-// tested further. With a table of 1023 wild forms of which 55 are filed
-// so, that took 2.6 mispredicted branches a name (callgrind's simulation)
-// and about 100 instructions, when the forms were filed by pairs of bytes
-// and met by the pairs a name holds.
+// Up to 64 forms filed by three bytes they need: one pass over the name's
+// bytes before its last "." gathers its byte set and, for each of the
+// three, the forms whose byte it holds, with no branch that depends on the
+// bytes; only the forms whose three bytes it holds are tested further.
+// With a table of 1023 wild forms of which 55 are filed so, this and the
+// byte set cost a name 0.53 mispredicted branches (callgrind's simulation)
+// and 139 instructions, against 5.0 and 187 when the forms were filed by
+// pairs of bytes and met by the pairs a name holds.
 [[gnu::noinline]] int needfind(const textindex& ix, const textview& v, int best, byteset& has) {
   static_assert(needslices == 3, "a row is two pairs of words");
   // The bytes of the name folded as bytebit folds them, each a row of
