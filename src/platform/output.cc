@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -90,38 +89,6 @@ bool writeall(int fd, const char* p, std::size_t n) {
   return true;
 }
 
-// Writes all the bytes of v[0] and v[1], in order, as writeall writes
-// them.
-bool writeall2(int fd, iovec (&v)[2]) {
-  iovec* at = v;
-  int left = 2;
-  while (left > 0) {
-    if (at->iov_len == 0) {
-      ++at;
-      --left;
-      continue;
-    }
-    ssize_t done = ::writev(fd, at, left);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!waitwritable(fd)) return false;
-      continue;
-    }
-    if (done <= 0) return false;
-    std::size_t n = static_cast<std::size_t>(done);
-    while (left > 0 && n >= at->iov_len) {
-      n -= at->iov_len;
-      ++at;
-      --left;
-    }
-    if (left > 0) {
-      at->iov_base = static_cast<char*>(at->iov_base) + n;
-      at->iov_len -= n;
-    }
-  }
-  return true;
-}
-
 void flushout() {
   if (used > 0 && !failed && !writeall(1, outbuf, used)) failed = true;
   used = 0;
@@ -140,17 +107,6 @@ void emit(const char* p, std::size_t n) {
   if (failed) return;
   std::memcpy(outbuf + used, p, n);
   used += n;
-}
-
-// Writes what the buffer holds, then n bytes from p, from where they are:
-// a large text made ahead is not copied into the buffer first (the thread
-// that writes the report spent about 5 ms of a 60 ms run on 8 CPUs on
-// that copy, 67 MB of warnings). The bytes that reach the file are the
-// same as through emit, up to a write that fails.
-void emitdirect(const char* p, std::size_t n) {
-  iovec v[2] = {{outbuf, used}, {const_cast<char*>(p), n}};
-  used = 0;
-  if (!writeall2(1, v)) failed = true;
 }
 
 // Appends text with every line feed turned into CR LF. When the buffer has
@@ -305,8 +261,6 @@ void outfromdos(const char* text, std::size_t n) {
   if (failed) return;
   if (device) {
     putvisibledos(text, n);
-  } else if (n >= outsize / 2) {
-    emitdirect(text, n);
   } else {
     emit(text, n);
   }

@@ -41,10 +41,8 @@ void outfrom(const char* text, std::size_t n);
 /// Writes n bytes from a file as outfrom writes them once their line feeds
 /// have been made CR LF: text holds every line feed already after the
 /// carriage return that outfrom would add, and that pair is one line end.
-/// Otherwise the bytes go out unchanged, with no search, a text of half
-/// the buffer or more written at once from where it is, after what the
-/// buffer holds; on a character device they are shown as outfrom shows
-/// them, each line end as CR LF.
+/// Otherwise the bytes go out unchanged, with no search; on a character
+/// device they are shown as outfrom shows them, each line end as CR LF.
 void outfromdos(const char* text, std::size_t n);
 
 /// Where text of at most n bytes can be put straight into the buffer of

@@ -128,10 +128,10 @@ TEST(spread, faultsendtherunwhereonecpuends) {
                             outto::devfull);
     EXPECT_EQ(full.status, 5);
   }
-  // A report cut short in the middle, where the text of the warnings made
-  // ahead goes out in large writes: the largest file the run may write
-  // ends it with its signal, or, the signal ignored, as a write that fails.
-  // Either way the report holds exactly its bytes up to the limit.
+  // A report cut short in the middle of the text of the warnings made
+  // ahead: the largest file the run may write ends it with its signal, or,
+  // the signal ignored, as a write that fails. Either way the report holds
+  // exactly its bytes up to the limit.
   runresult whole = on(1, d, {"-DLISTS"});
   ASSERT_EQ(whole.status, 0);
   const std::size_t limit = whole.out.size() / 2 + 7;

@@ -363,8 +363,8 @@ TEST_F(spreading, reportmadeaheadisthereport) {
   files.push_back({dir + "MISSING.TXT", "MISSING.TXT", 100});
   files.push_back(list("E.TXT", edges));
   printsame(files, {3, 64, 100000});
-  // An output buffer small enough that most texts made ahead go out from
-  // where they are, not through the buffer.
+  // An output buffer smaller than most texts made ahead, which then go
+  // out across its edges.
   outsizes(256);
   printsame(files, {3, 64, 100000});
   outsizes(0);
@@ -414,8 +414,8 @@ TEST_F(spreading, reportendsatawarningwhenthesinkendsit) {
   scanconf conf{3, true};
   printed full = print(files, conf);
   long hits = static_cast<long>(full.ends.size());
-  // With the usual output buffer, and with one small enough that most
-  // texts made ahead go out from where they are.
+  // With the usual output buffer, and with one smaller than most texts
+  // made ahead, which then go out across its edges.
   for (std::size_t buffer : {0, 256})
     for (long stopat : {0L, 1L, hits / 3, hits - 1}) {
       outsizes(buffer);
