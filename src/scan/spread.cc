@@ -329,8 +329,6 @@ struct spreadscan::state {
 
   state(std::vector<listfile> lists, int d, const scanconf& c, int workers, std::int64_t chunk,
         bool report);
-  void cutfile(std::size_t i, std::int64_t at, std::int64_t chunk, std::int64_t small,
-               std::int64_t tailfrom);
   void start(int count);
   void stop();
   void work();
@@ -350,53 +348,24 @@ spreadscan::state::state(std::vector<listfile> lists, int d, const scanconf& c, 
   // Read before the workers start: it reads the patterns file.
   if (report && count > 0) maker = std::make_unique<const warnmaker>();
   if (chunk < 1) chunk = 1;
-  // The walk's last bytes, a part for each worker, go in parts of a
-  // quarter, so that the workers run out of work at about the same time:
-  // the first of 8 to stop then waits for the last about 1.5 ms instead
-  // of 3 to 6 (256 MiB, level 3).
-  std::int64_t total = 0;
-  for (const listfile& l : lists) total += l.size;
-  std::int64_t tailfrom = total - chunk * count;
-  std::int64_t small = chunk >= 4 ? chunk / 4 : 1;
-  std::int64_t walked = 0;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     filestate& fs = files[i];
     fs.list = std::move(lists[i]);
+    std::int64_t size = fs.list.size;
+    std::int64_t parts = size >= 2 * chunk ? size / chunk : 1;
     fs.first = units.size();
-    cutfile(i, walked, chunk, small, tailfrom);
-    fs.count = units.size() - fs.first;
-    walked += fs.list.size;
+    fs.count = static_cast<std::size_t>(parts);
+    for (std::int64_t j = 0; j < parts; ++j)
+      units.push_back({i, j * chunk, j + 1 == parts ? alllines : (j + 1) * chunk});
   }
   // Units in flight: with two a worker, the workers ahead of a slow one
   // waited for it a quarter of their time (8 CPUs); with four, a few per
-  // cent; with six, on a machine busy with other work, about half as long
-  // as with four (8 CPUs, 40 to 100 ms in all against 110 to 180). What
-  // their logs hold stays within what two a worker may.
-  window = count > 0 ? 6 * static_cast<std::size_t>(count) + 2 : 1;
+  // cent; six were no faster on 8 or 15 CPUs and took 10 MiB more on 15.
+  // What their logs hold stays within what two a worker may.
+  window = count > 0 ? 4 * static_cast<std::size_t>(count) + 2 : 1;
   g.inusemax = heldmax * (2 * static_cast<std::size_t>(count) + 2);
   slots = std::make_unique<slot[]>(window);
   start(count);
-}
-
-// Cuts filelist i, which starts at byte at of the walk, into units of
-// chunk bytes, of small ones from the walk's byte tailfrom on; the last
-// unit takes the rest, from one to two units' bytes. A filelist smaller
-// than two chunks is one unit.
-void spreadscan::state::cutfile(std::size_t i, std::int64_t at, std::int64_t chunk,
-                                std::int64_t small, std::int64_t tailfrom) {
-  const std::int64_t size = files[i].list.size;
-  std::int64_t from = 0;
-  if (size < 2 * chunk) {
-    units.push_back({i, 0, alllines});
-    return;
-  }
-  for (;;) {
-    std::int64_t step = at + from >= tailfrom && small < chunk ? small : chunk;
-    if (size - from < 2 * step) break;
-    units.push_back({i, from, from + step});
-    from += step;
-  }
-  units.push_back({i, from, alllines});
 }
 
 void spreadscan::state::start(int count) {

@@ -32,9 +32,8 @@ class spreadscan {
   /// 0: each opened by its path), with workers threads, which start at
   /// once; with none, next scans each filelist itself, as scanlistat does.
   /// A filelist of at least twice chunk bytes is cut into parts of chunk
-  /// bytes, and of a quarter of that in the walk's last chunk bytes for
-  /// each worker (the last part of a filelist takes the rest); each part
-  /// holds the lines that start in it. With report, the workers make the report's own text of
+  /// bytes (the last one takes the rest); each part holds the lines that
+  /// start in it. With report, the workers make the report's own text of
   /// the warnings they can and of the names left out, and next hands it to
   /// the sink's made (the sink must be the report), the pattern lines read
   /// back now. conf and dir must outlive the scan.
