@@ -335,14 +335,45 @@ std::string anyform(genrng& r, const std::string& base) {
   return r.chance(0.25) ? lower(s) : s;
 }
 
+// base with a lead of one or two bytes, then "*" or "?", then the rest with
+// one more "*" or "?" inside it, a literal byte on either side ("B*YS*BY",
+// "TH?C*LE"): a "?" stands for one byte of base, a "*" for none or one.
+// It keeps four literal bytes as the other shapes do; when no try keeps
+// them, base cut into runs of one, two and the rest, no byte left out.
+std::string shortform(genrng& r, const std::string& base) {
+  for (int t = 0; t < 20; ++t) {
+    std::size_t i = 1 + static_cast<std::size_t>(r.below(2));
+    std::string s = base.substr(0, i);
+    auto mark = [&] {
+      bool any1 = r.chance(0.5);
+      s += any1 ? '?' : '*';
+      i += any1 ? 1 : static_cast<std::size_t>(r.below(2));
+    };
+    mark();
+    if (i + 2 > base.size()) continue;
+    std::size_t run = 1 + static_cast<std::size_t>(r.below(static_cast<int>(base.size() - i) - 1));
+    s += base.substr(i, run);
+    i += run;
+    mark();
+    // A byte after it within the seven characters the loader keeps.
+    if (i >= base.size() || s.size() >= 7) continue;
+    s += base.substr(i);
+    if (s.size() > 7) s.resize(7);
+    if (narrowplaces(s) >= 4) return s;
+  }
+  std::string s = base.substr(0, 1) + "*" + base.substr(1, 2) + "*" + base.substr(3);
+  if (s.size() > 7) s.resize(7);
+  return s;
+}
+
 }  // namespace
 
-const shapename tableshapes[9] = {
+const shapename tableshapes[10] = {
     {tableshape::plain, "PLAIN"},       {tableshape::wild3, "WILD3"},
     {tableshape::nowild, "NOWILD"},     {tableshape::allwild, "ALLWILD"},
     {tableshape::allclass, "ALLCLASS"}, {tableshape::leadq, "LEADQ"},
     {tableshape::lead, "LEAD"},         {tableshape::mixed, "MIXED"},
-    {tableshape::lower, "LOWER"},
+    {tableshape::lower, "LOWER"},       {tableshape::shortlead, "SHORT"},
 };
 
 std::vector<std::string> gentable(genrng& r, const std::vector<std::string>& plain,
@@ -383,6 +414,9 @@ std::vector<std::string> gentable(genrng& r, const std::vector<std::string>& pla
         out.push_back(shape == tableshape::lower ? lower(s) : s);
         break;
       }
+      case tableshape::shortlead:
+        out.push_back(shortform(r, base));
+        break;
     }
   }
   return out;

@@ -33,15 +33,17 @@ std::string gendesc(genrng& r);
 /// built from the same plain names, pattern by pattern, so the tables meet
 /// the same listed names.
 enum class tableshape {
-  plain,     // the plain names
-  wild3,     // about 3% of them in a wildcard or class form of any kind
-  nowild,    // wild3 without its wildcard forms
-  allwild,   // every pattern with a "?", "*" or class after its first byte
-  allclass,  // every pattern with a class, leading ones included
-  leadq,     // every pattern led by "?"
-  lead,      // every pattern led by "?", "*" or a class
-  mixed,     // half plain, half every kind, some lowercase, some malformed
-  lower,     // mixed, all in lowercase
+  plain,      // the plain names
+  wild3,      // about 3% of them in a wildcard or class form of any kind
+  nowild,     // wild3 without its wildcard forms
+  allwild,    // every pattern with a "?", "*" or class after its first byte
+  allclass,   // every pattern with a class, leading ones included
+  leadq,      // every pattern led by "?"
+  lead,       // every pattern led by "?", "*" or a class
+  mixed,      // half plain, half every kind, some lowercase, some malformed
+  lower,      // mixed, all in lowercase
+  shortlead,  // every pattern cut after one or two bytes by "*" or "?", and
+              // once more further on ("B*YS*BY", "TH?C*LE")
 };
 
 struct shapename {
@@ -50,7 +52,7 @@ struct shapename {
 };
 
 /// Every shape with the name its table file is given.
-extern const shapename tableshapes[9];
+extern const shapename tableshapes[10];
 
 /// The pattern tokens of a table of the shape, as a patterns file writes
 /// them: a token may be lowercase or longer than seven characters (the

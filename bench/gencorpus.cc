@@ -9,7 +9,7 @@
 //
 // hitrate is the share of entries whose name is built from a plain name;
 // S one of PLAIN, WILD3, NOWILD, ALLWILD, ALLCLASS, LEADQ, LEAD, MIXED,
-// LOWER (see gen.h).
+// LOWER, SHORT (see gen.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -46,7 +46,7 @@ build=$(cd "${1:?usage: run.sh BUILD [SIZE] [PATTERNS] [RUNS]}" && pwd)
 size=${2:-256M}
 patterns=${3:-1023}
 runs=${4:-5}
-shapes=(${SHAPES:-PLAIN NOWILD WILD3 ALLWILD ALLCLASS LEADQ LEAD MIXED})
+shapes=(${SHAPES:-PLAIN NOWILD WILD3 ALLWILD ALLCLASS LEADQ LEAD MIXED SHORT})
 trellox=${TRELLOX:-$build/src/run/trellox}
 gen=$build/bench/gencorpus
 lineloop=$build/bench/lineloop
@@ -208,7 +208,7 @@ for l in 1 2; do
   ratio "L$l WILD3" "L$l NOWILD" 1.2
   ratio "L$l ALLWILD" "L$l PLAIN" 2
   ratio "L$l LEADQ" "L$l PLAIN" 2
-  for s in ALLCLASS LEAD MIXED LOWER; do ratio "L$l $s" "L$l PLAIN"; done
+  for s in ALLCLASS LEAD MIXED LOWER SHORT; do ratio "L$l $s" "L$l PLAIN"; done
   ratio "L$l WILD3" "L$l WILD3, 10 patterns" 1.5
 done
 ratio "L3 WILD3" "L3 WILD3, 10 patterns"

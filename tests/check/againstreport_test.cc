@@ -117,8 +117,8 @@ TEST(countsagainstreport, generatedcorpora) {
                        {d.path, "-size", "2M", "-patterns", "400", "-hitrate", "0.05"}, d.path);
   ASSERT_EQ(g.status, 0) << g.err;
   d.put("EXT.DAT", "GIF\nbat\nTXT\n");
-  for (const char* shape :
-       {"PLAIN", "WILD3", "NOWILD", "ALLWILD", "ALLCLASS", "LEADQ", "LEAD", "MIXED", "LOWER"}) {
+  for (const char* shape : {"PLAIN", "WILD3", "NOWILD", "ALLWILD", "ALLCLASS", "LEADQ", "LEAD",
+                            "MIXED", "LOWER", "SHORT"}) {
     SCOPED_TRACE(shape);
     compare(d.path, std::string("TABLES/") + shape + ".DAT", "LISTS", "");
   }

@@ -128,11 +128,23 @@ std::string randomtoken(rng& r) {
 // of them with lowercase and malformed classes ("AB[CD", "A[]B", "A]B"),
 // and plain names with a few forms whose literal run before the first star
 // or large class is one to three long ("MA[C-E]", "SYR*R", "GO*A*X",
-// "M[AB]*C").
-enum class tableshape { plain, wild, classes, leadany, leadstar, leadclass, mixed, fewshort };
+// "M[AB]*C"), and every name cut after one or two bytes by "*" or "?" and
+// once more further on ("B*YS*BY", "TH?C*LE"), some in lowercase.
+enum class tableshape {
+  plain,
+  wild,
+  classes,
+  leadany,
+  leadstar,
+  leadclass,
+  mixed,
+  fewshort,
+  shortlead
+};
 constexpr tableshape tableshapes[] = {
-    tableshape::plain,    tableshape::wild,      tableshape::classes, tableshape::leadany,
-    tableshape::leadstar, tableshape::leadclass, tableshape::mixed,   tableshape::fewshort};
+    tableshape::plain,   tableshape::wild,     tableshape::classes,
+    tableshape::leadany, tableshape::leadstar, tableshape::leadclass,
+    tableshape::mixed,   tableshape::fewshort, tableshape::shortlead};
 
 // A plain name of four to seven characters, letters mostly.
 std::string plainname(rng& r) {
@@ -212,6 +224,17 @@ std::string shapedtoken(rng& r, tableshape shape) {
         default:
           return base.substr(0, 1) + classfor(r, base[1]) + "*" + base.substr(2);
       }
+    }
+    case tableshape::shortlead: {
+      std::size_t lead = 1 + pick(r, 2);
+      std::string rest = base.substr(lead);
+      if (rest.size() > 1)
+        rest.insert(1 + pick(r, static_cast<int>(rest.size()) - 1), chance(r, 50) ? "*" : "?");
+      std::string s = base.substr(0, lead) + (chance(r, 50) ? "*" : "?") + rest;
+      if (chance(r, 20))
+        for (char& c : s)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return s;
     }
     case tableshape::mixed:
       break;
