@@ -121,6 +121,8 @@ void conprint(const char* format, ...) {
 
 void concount(unsigned long long count) {
   lastcount = count;
+  // Without a terminal nothing is shown: no clock is read for it.
+  if (console() < 0) return;
   long long now = nowms();
   if (counted && now - countat < countgap) {
     countdue = true;

@@ -24,7 +24,6 @@ volatile sig_atomic_t rawmode = false;
 struct termios saved;
 struct termios raw;
 int held = -1;           // a byte read ahead by keypending
-bool ended = false;      // standard input is at its end, closed or failed
 long long lastlook = 0;  // when a terminal was last asked for a key, in ms
 
 // Milliseconds on a clock that only goes forward; cheap, no system call.
@@ -122,9 +121,13 @@ void catchsignals() {
 
 }  // namespace
 
+// Standard input is at its end, closed or failed. No key is held then: a
+// held key is handed over before standard input is read again.
+bool keysended = false;
+
 void kbdinit() {
   held = -1;
-  ended = false;
+  keysended = false;
   lastlook = 0;
   // A run in the background leaves the terminal alone: changing it would
   // stop the process.
@@ -145,7 +148,7 @@ void kbdrestore() {
 
 bool keypending(bool now) {
   if (held >= 0) return true;
-  if (ended) return false;
+  if (keysended) return false;
   long long at = 0;
   if (rawmode && !now) {
     at = nowms();
@@ -160,7 +163,7 @@ bool keypending(bool now) {
   }
   if (!(p.revents & POLLIN)) {
     // Hung up or not open, and nothing left to read.
-    ended = true;
+    keysended = true;
     return false;
   }
   unsigned char c;
@@ -169,13 +172,13 @@ bool keypending(bool now) {
     held = c;
     return true;
   }
-  if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
+  if (got == 0 || (errno != EINTR && errno != EAGAIN)) keysended = true;
   return false;
 }
 
 void flushkeys() {
   held = -1;
-  if (ended) return;
+  if (keysended) return;
   if (rawmode) {
     tcflush(0, TCIFLUSH);
     return;
@@ -196,7 +199,7 @@ void flushkeys() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     if (got <= 0) {
-      ended = true;
+      keysended = true;
       return;
     }
     left -= static_cast<std::size_t>(got);
@@ -209,7 +212,7 @@ int readkey() {
     held = -1;
     return c;
   }
-  while (!ended) {
+  while (!keysended) {
     unsigned char c;
     ssize_t got = read(0, &c, 1);
     if (got == 1) return c;
@@ -222,7 +225,7 @@ int readkey() {
       poll(&p, 1, -1);
       continue;
     }
-    ended = true;
+    keysended = true;
   }
   return -1;
 }

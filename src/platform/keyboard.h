@@ -12,6 +12,10 @@ void kbdinit();
 /// Puts a terminal on standard input back as it was found.
 void kbdrestore();
 
+/// Set once standard input is at its end, closed or failed, and no key is
+/// held: no key can come any more.
+extern bool keysended;
+
 /// True when a key is waiting; never waits. A terminal is asked at most
 /// every 10 ms, unless now is set: then it is asked at once.
 bool keypending(bool now = false);

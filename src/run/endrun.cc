@@ -91,7 +91,7 @@ void waitkey() {
   outwrite("\n", 1);
 }
 
-bool chkbreak(fault& f, bool now) {
+bool askbreak(fault& f, bool now) {
   if (!keybreak(now)) return true;
   return setfault(f, 3, "BREAK");
 }

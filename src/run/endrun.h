@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/fault.h"
+#include "platform/keyboard.h"
 
 /// The three banner lines, each ending in "\r\n".
 extern const char banner[];
@@ -31,4 +32,6 @@ void waitkey();
 /// The break test: true when no key is pending. Otherwise the keys typed so
 /// far are thrown away, and it returns false with f set to code 3 "BREAK".
 /// With now set the keyboard is asked at once, however recently it was.
-bool chkbreak(fault& f, bool now = false);
+/// Once no key can come it is a flag's test: it follows every warning.
+bool askbreak(fault& f, bool now);
+inline bool chkbreak(fault& f, bool now = false) { return keysended || askbreak(f, now); }
