@@ -9,8 +9,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,35 @@ TEST(output, doscopyateverydistancefromtheend) {
     outsizes(0);
     EXPECT_TRUE(got == expected) << "output differs, " << got.size() << " bytes against "
                                  << expected.size();
+  }
+}
+
+TEST(output, crlfcopyofeverylengthandlinefeed) {
+  // Texts of every length up to 50 bytes, with no line feed, one at each
+  // place, and two at each pair of places, read from a block of their
+  // length and copied into one of twice it (the sanitizers see a byte
+  // read or written past them): each comes out
+  // with its line feeds as CR LF, and the end returned is that text's end.
+  for (std::size_t n = 0; n <= 50; n++) {
+    std::vector<std::vector<std::size_t>> shapes = {{}};
+    for (std::size_t i = 0; i < n; i++) {
+      shapes.push_back({i});
+      for (std::size_t j = i + 1; j < n; j++) shapes.push_back({i, j});
+    }
+    for (const auto& at : shapes) {
+      std::string text, dos;
+      for (std::size_t k = 0; k < n; k++) {
+        bool lf = std::find(at.begin(), at.end(), k) != at.end();
+        char c = static_cast<char>('a' + k % 26);
+        text += lf ? '\n' : c;
+        dos += lf ? std::string("\r\n") : std::string(1, c);
+      }
+      std::unique_ptr<char[]> in(new char[n]);
+      std::memcpy(in.get(), text.data(), n);
+      std::unique_ptr<char[]> out(new char[2 * n]);
+      char* end = putcrlf(out.get(), in.get(), n);
+      ASSERT_EQ(std::string(out.get(), end - out.get()), dos) << n << " bytes";
+    }
   }
 }
 
