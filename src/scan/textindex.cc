@@ -4,11 +4,13 @@
 #include "scan/textindex.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "match/smatch.h"
 #include "platform/bytescan.h"
@@ -397,6 +399,35 @@ constexpr std::uint64_t lives[9] = {0,
   return best;
 }
 
+// The forms filed by a pair of literals side by side: a form that matches
+// takes its pair at two places side by side before the last "." (the
+// matcher binds an element after stars to one place and the next element
+// to the place after it), so only the pairs of the name there are looked
+// up, and the forms of each pair go to the matcher when the name holds
+// every byte they need. With 1023 forms "BY?BY?D", "T*A*KLE", of which 695
+// hold such a pair, a level-1 run over 32 MiB of generated filelists took
+// 256 million instructions instead of 314 when all were filed by two bytes
+// they need (3.8 million mispredicted branches instead of 6.7, callgrind's
+// simulation).
+[[gnu::noinline]] int adjacentfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  // Nearly every name holds a filed pair: the byte set at once.
+  std::uint64_t bytes = has.of();
+  for (std::ptrdiff_t k = 0; k + 1 < v.lastdot; ++k) {
+    std::uint64_t pair = v.b[k] | unsigned{v.b[k + 1]} << 8;
+    if (!ix.adjacentpairs.mayhold(pair)) continue;
+    bucket at = ix.adjacentpairs.find(pair);
+    const needent* e = ix.adjacent + at.first;
+    for (const needent* last = e + at.count; e < last && e->index < best; ++e) {
+      if ((e->needs & ~bytes) == 0 && smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0) {
+        best = e->index;
+        break;
+      }
+    }
+  }
+  // The forms that hold no such pair.
+  return ix.needn != 0 ? pairfind(ix, v, best, has) : best;
+}
+
 }  // namespace
 
 formfacts textform(const char* form) {
@@ -508,6 +539,62 @@ void slicesready(textindex& ix) {
   }
 }
 
+// The pairs of literals side by side in form before its tail "*.*", each
+// its first byte lowest; returns their number.
+int adjacentof(const char* form, std::uint16_t* pairs) {
+  element x[elemmax];
+  int n = parse(form, x) - 3;
+  int found = 0;
+  for (int j = 0; j + 1 < n; ++j)
+    if (x[j].how == element::lit && x[j + 1].how == element::lit)
+      pairs[found++] = static_cast<std::uint16_t>(x[j].byte | x[j + 1].byte << 8);
+  return found;
+}
+
+// Takes the forms of ix.needs that hold two literals side by side out of
+// it, each filed by the pair that the fewest of them hold (of those, the
+// one whose bytes the fewest forms need).
+void adjacentready(textindex& ix) {
+  std::vector<std::array<std::uint16_t, elemmax>> pairs(static_cast<std::size_t>(ix.needn));
+  int pairn[patmax];
+  std::vector<int> holders(1 << 16);
+  for (int e = 0; e < ix.needn; ++e) {
+    std::uint16_t* of = pairs[static_cast<std::size_t>(e)].data();
+    pairn[e] = adjacentof(ix.needs[e].form, of);
+    for (int p = 0; p < pairn[e]; ++p) holders[of[p]] += std::find(of, of + p, of[p]) == of + p;
+  }
+  auto cost = [&](std::uint16_t pair) {
+    return std::pair(holders[pair], ix.bytecount[pair & 63] * ix.bytecount[(pair >> 8) & 63]);
+  };
+  std::uint16_t by[patmax];
+  int order[patmax];
+  int kept = 0;
+  ix.adjacentn = 0;
+  for (int e = 0; e < ix.needn; ++e) {
+    if (pairn[e] == 0) {
+      ix.needs[kept++] = ix.needs[e];
+      continue;
+    }
+    const std::uint16_t* of = pairs[static_cast<std::size_t>(e)].data();
+    std::uint16_t best = of[0];
+    for (int p = 1; p < pairn[e]; ++p)
+      if (cost(of[p]) < cost(best)) best = of[p];
+    by[ix.adjacentn] = best;
+    order[ix.adjacentn] = ix.adjacentn;
+    ix.adjacent[ix.adjacentn++] = ix.needs[e];
+  }
+  ix.needn = kept;
+  std::stable_sort(order, order + ix.adjacentn, [&](int a, int b) { return by[a] < by[b]; });
+  needent sorted[patmax];
+  std::uint16_t sortedby[patmax];
+  for (int e = 0; e < ix.adjacentn; ++e) {
+    sorted[e] = ix.adjacent[order[e]];
+    sortedby[e] = by[order[e]];
+  }
+  std::copy(sorted, sorted + ix.adjacentn, ix.adjacent);
+  ix.adjacentpairs.file(ix.adjacentn, [&](int e) { return std::uint64_t{sortedby[e]}; });
+}
+
 // Files each form of ix.needs by the two bytes it needs that the fewest
 // forms of the table need (by one twice when it needs only one).
 void pairsready(textindex& ix) {
@@ -541,6 +628,8 @@ void textclear(textindex& ix) {
   ix.entn = 0;
   ix.needn = 0;
   ix.pairclasses = 0;
+  ix.adjacentn = 0;
+  ix.needsby = needway::none;
   std::fill(std::begin(ix.bytecount), std::end(ix.bytecount), 0);
   ix.used = 0;
   ix.sparse = 0;
@@ -623,7 +712,11 @@ void textready(textindex& ix) {
     }
     a = b;
   }
-  if (ix.needn > slicemax) {
+  ix.needsby = ix.needn == 0          ? needway::none
+               : ix.needn <= slicemax ? needway::slices
+                                      : needway::pairs;
+  if (ix.needsby == needway::pairs) {
+    adjacentready(ix);
     pairsready(ix);
   } else {
     slicesready(ix);
@@ -658,13 +751,14 @@ void textready(textindex& ix) {
   ix.startpairs = findpairs(first, second, any, ix.bypairs ? pairn : 0);
 }
 
-bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0; }
+bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0 || ix.adjacentn > 0; }
 
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
   // They make the byte set too, which the forms found by their leads ask for.
-  if (ix.needn != 0)
-    best = ix.needn <= slicemax ? needfind(ix, v, best, has) : pairfind(ix, v, best, has);
+  if (ix.needsby != needway::none)
+    best =
+        ix.needsby == needway::slices ? needfind(ix, v, best, has) : adjacentfind(ix, v, best, has);
   unsigned dense = ix.used & ~ix.sparse;
   if (dense & 1) best = leadfind<1>(ix, v, best, has);
   if (dense & 2) best = leadfind<2>(ix, v, best, has);

@@ -22,9 +22,11 @@
 // the matcher decides ("*B*IM*OK*.*"), they are filed instead by the bytes
 // they need that the fewest forms of the table need: up to 64 of them by
 // three such bytes, and a name meets in the matcher only those whose three
-// bytes it holds before its last "."; more by two, and a name meets those
-// of the pairs of bytes it holds there. Either way only once it holds every
-// literal byte of the form. With the 1023
+// bytes it holds before its last "."; with more, those that hold two
+// literals side by side by one such pair, and a name meets those of the
+// pairs of bytes side by side it holds there; the others by two bytes they
+// need, and a name meets those of the pairs of bytes it holds there. Either
+// way only once it holds every literal byte of the form. With the 1023
 // plain wild forms of a generated patterns file a generated name costs
 // about 115 instructions (160 when forms were found by their first literal
 // alone); with 1023 forms that each hold a "?", "*" or class after their
@@ -129,6 +131,11 @@ struct alignas(32) needrow {
   std::uint64_t bits[1 + needslices];
 };
 
+/// How the forms of short leads that the matcher decides are filed: not
+/// by their bytes, by three bytes (up to slicemax), or by a pair of
+/// literals side by side and by two bytes.
+enum class needway : std::uint8_t { none, slices, pairs };
+
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
@@ -142,7 +149,14 @@ struct textindex {
   needrow needrows[65];
   int needfirst[64 * 64 + 1];
   std::uint64_t pairrows[64];
-  std::uint64_t pairclasses;    // the bits a of the bytes forms are filed by
+  std::uint64_t pairclasses;  // the bits a of the bytes forms are filed by
+  needway needsby;            // how the forms of short leads are filed
+  // With more than slicemax, those that hold two literals side by side are
+  // taken out of needs, filed here by one such pair (its first byte
+  // lowest): the one that the fewest of them hold.
+  needent adjacent[patmax];
+  int adjacentn;
+  buckets<2 * patmax> adjacentpairs;
   int bytecount[64];            // the forms that need each byte, as bytebit folds them
   leadgroup groups[leadmax];    // by lead length - 1
   unsigned used;                // bit g set: groups[g] holds entries

@@ -273,10 +273,24 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     seed = seed * 1103515245 + 12345;
     return static_cast<int>((seed >> 16) % n);
   };
-  // Up to 64 forms filed by their bytes and more, which are filed another
-  // way: of these tables 31, 64, 65 and 96 forms.
-  for (int count : {60, 130, 134, 200}) {
-    SCOPED_TRACE(count);
+  auto lowered = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  // Up to 64 forms filed by their bytes and more, which are filed by a pair
+  // of literals side by side when they hold one and by their bytes
+  // otherwise: of these tables 31, 64, 65 and 96 forms; the last again with
+  // every other form and some names in lowercase, which the matcher takes
+  // as other bytes.
+  struct tablecase {
+    int count;
+    bool lower;
+  };
+  for (tablecase tc :
+       {tablecase{60, false}, {130, false}, {134, false}, {200, false}, {200, true}}) {
+    int count = tc.count;
+    SCOPED_TRACE(testing::Message() << count << (tc.lower ? " lowercase" : ""));
     seed = 7;
     std::vector<std::string> forms;
     for (int i = 0; i < count; ++i) {
@@ -291,14 +305,20 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
             p += next(6) == 0 ? "[AQ]" : std::string(1, bytes[next(5)]);
         }
       }
-      forms.push_back("*" + p + "*.*");
+      forms.push_back("*" + (tc.lower && i % 2 ? lowered(p) : p) + "*.*");
     }
     auto ix = std::make_unique<textindex>();
     textclear(*ix);
     for (std::size_t i = 0; i < forms.size(); ++i)
       ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
     textready(*ix);
-    EXPECT_GE(ix->needn, 16);  // the forms that this test is about
+    EXPECT_GE(ix->needn + ix->adjacentn, 16);  // the forms that this test is about
+    // With more than 64, both ways are taken (134 and 200).
+    EXPECT_EQ(ix->needsby, count <= 130 ? needway::slices : needway::pairs);
+    if (ix->needsby == needway::pairs) {
+      EXPECT_GT(ix->needn, 0);
+      EXPECT_GT(ix->adjacentn, 0);
+    }
     std::vector<std::string> names;
     const std::string all = "ABQYZ.";
     for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
@@ -306,6 +326,7 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
         std::string name;
         for (int k = 0, c = code; k < len; ++k, c /= 6) name += all[c % 6];
         names.push_back(name);
+        if (tc.lower) names.push_back(lowered(name));
       }
     }
     // Longer ones, some with bytes that a set of bytes folded to 64 bits
@@ -317,7 +338,7 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     for (int n = 0; n < 20000; ++n) {
       std::string name;
       for (int len = 7 + next(14); len > 0; --len) name += n % 2 ? odd[next(12)] : all[next(6)];
-      names.push_back(name);
+      names.push_back(tc.lower && n % 3 == 0 ? lowered(name) : name);
     }
     for (const std::string& name : names) {
       int want = INT_MAX;
