@@ -21,7 +21,9 @@
 # lines; rg -c -F -f names.txt (the plain names) on one thread (-j1) and on
 # all cores. Then trellox at level 3 with the WILD3 table on 2, 8 and every
 # CPU this script may run on, and the same corpus cut at line ends into
-# about 1000 filelists on 1, 8 and every CPU. The runs are interleaved: each
+# about 1000 filelists on 1, 8 and every CPU; and, to show what the machine
+# itself gives 8 CPUs, eight copies of the one-CPU level-3 run at once, one
+# on each of the 8 CPUs (bench/sidebyside.sh). The runs are interleaved: each
 # round runs every command once, so a slow spell of the machine falls on all
 # of them alike. Then the peak resident memory of trellox at level 3, on
 # this corpus and on one of 1 MiB, on one CPU, and on this corpus on every
@@ -41,7 +43,8 @@
 #                             straight decision (BUILD/bench/trellox-straight)
 #                             at levels 1 and 3 with the WILD3 table
 set -euo pipefail
-firstcpus="bash $(cd "$(dirname "$0")/.." && pwd)/tests/firstcpus.sh"
+benchdir=$(cd "$(dirname "$0")" && pwd)
+firstcpus="bash $benchdir/../tests/firstcpus.sh"
 build=$(cd "${1:?usage: run.sh BUILD [SIZE] [PATTERNS] [RUNS]}" && pwd)
 size=${2:-256M}
 patterns=${3:-1023}
@@ -112,6 +115,10 @@ for n in 1 8 "$cpus"; do
   add "L3 WILD3, 1000 lists on $n CPUs" \
     "taskset -c $(idlest "$n") $trellox -D../many/LISTS -FTABLES/WILD3.DAT -L3"
 done
+# The machine's own figure for 8 CPUs: eight one-CPU runs at once.
+[ "$cpus" -lt 8 ] ||
+  add "8 one-CPU runs at once, L3 WILD3" \
+    "bash $benchdir/sidebyside.sh $(idlest 8) $work/side $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
 add "wc -l" "wc -l ${lists[*]}"
 add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
 if command -v rg >/dev/null; then
@@ -132,7 +139,7 @@ round() {
   for label in "${labels[@]}"; do
     # Emptying a report of 67 MB takes 15 to 30 ms; done here, before the
     # clock starts, it falls on no command.
-    rm -f "$work/out"
+    rm -f "$work/out" "$work"/side.*
     t0=$(date +%s%N)
     ${cmds[$label]} >"$work/out" 2>/dev/null </dev/null || true
     t1=$(date +%s%N)
@@ -226,6 +233,11 @@ faster "L3 WILD3" "L3 WILD3 on 2 CPUs" 1.8
 faster "L3 WILD3" "L3 WILD3 on 8 CPUs" 6
 faster "L3 WILD3" "L3 WILD3 on $cpus CPUs"
 faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists on 8 CPUs" 6
+if [ -n "${secs[8 one-CPU runs at once, L3 WILD3]:-}" ]; then
+  awk -v a="${secs[L3 WILD3]}" -v b="${secs[8 one-CPU runs at once, L3 WILD3]}" 'BEGIN {
+    printf "  %-58s %6.2f\n", "the machine on 8 CPUs: 8 x L3 WILD3 / 8 one-CPU runs at once", (b > 0 ? 8 * a / b : 0)
+  }'
+fi
 faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists on $cpus CPUs"
 ratio "L3 WILD3 on $cpus CPUs" "rg -c -F -f names.txt" 1.0
 ratio "L3 WILD3 on $cpus CPUs" "wc -l" 3
