@@ -123,11 +123,15 @@ void catchsignals() {
 
 // Standard input is at its end, closed or failed. No key is held then: a
 // held key is handed over before standard input is read again.
-bool keysended = false;
+bool keyboardstate::over = false;
+
+namespace {
+using keyboardstate::over;
+}
 
 void kbdinit() {
   held = -1;
-  keysended = false;
+  over = false;
   lastlook = 0;
   // A run in the background leaves the terminal alone: changing it would
   // stop the process.
@@ -148,7 +152,7 @@ void kbdrestore() {
 
 bool keypending(bool now) {
   if (held >= 0) return true;
-  if (keysended) return false;
+  if (over) return false;
   long long at = 0;
   if (rawmode && !now) {
     at = nowms();
@@ -163,7 +167,7 @@ bool keypending(bool now) {
   }
   if (!(p.revents & POLLIN)) {
     // Hung up or not open, and nothing left to read.
-    keysended = true;
+    over = true;
     return false;
   }
   unsigned char c;
@@ -172,13 +176,13 @@ bool keypending(bool now) {
     held = c;
     return true;
   }
-  if (got == 0 || (errno != EINTR && errno != EAGAIN)) keysended = true;
+  if (got == 0 || (errno != EINTR && errno != EAGAIN)) over = true;
   return false;
 }
 
 void flushkeys() {
   held = -1;
-  if (keysended) return;
+  if (over) return;
   if (rawmode) {
     tcflush(0, TCIFLUSH);
     return;
@@ -199,7 +203,7 @@ void flushkeys() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     if (got <= 0) {
-      keysended = true;
+      over = true;
       return;
     }
     left -= static_cast<std::size_t>(got);
@@ -212,7 +216,7 @@ int readkey() {
     held = -1;
     return c;
   }
-  while (!keysended) {
+  while (!over) {
     unsigned char c;
     ssize_t got = read(0, &c, 1);
     if (got == 1) return c;
@@ -225,7 +229,7 @@ int readkey() {
       poll(&p, 1, -1);
       continue;
     }
-    keysended = true;
+    over = true;
   }
   return -1;
 }

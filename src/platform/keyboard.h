@@ -12,13 +12,14 @@ void kbdinit();
 /// Puts a terminal on standard input back as it was found.
 void kbdrestore();
 
-/// Set once standard input is at its end, closed or failed, and no key is
-/// held: no key can come any more.
-extern bool keysended;
-
 /// True when a key is waiting; never waits. A terminal is asked at most
 /// every 10 ms, unless now is set: then it is asked at once.
 bool keypending(bool now = false);
+
+/// True once standard input is at its end, closed or failed, and no key is
+/// held: no key can come any more. Inline, a flag's test: the break test
+/// asks it after every warning.
+inline bool keysover();
 
 /// Throws away the keys typed so far: on a terminal everything typed ahead,
 /// otherwise the bytes waiting at this moment, never more.
@@ -31,3 +32,11 @@ int readkey();
 /// True when a key is pending (asked as keypending asks); the keys typed so
 /// far are then thrown away as flushkeys does. Never waits.
 bool keybreak(bool now = false);
+
+// The flag behind keysover: only keyboard.cc sets it, everyone else asks
+// keysover.
+namespace keyboardstate {
+extern bool over;
+}
+
+inline bool keysover() { return keyboardstate::over; }

@@ -34,4 +34,4 @@ void waitkey();
 /// With now set the keyboard is asked at once, however recently it was.
 /// Once no key can come it is a flag's test: it follows every warning.
 bool askbreak(fault& f, bool now);
-inline bool chkbreak(fault& f, bool now = false) { return keysended || askbreak(f, now); }
+inline bool chkbreak(fault& f, bool now = false) { return keysover() || askbreak(f, now); }

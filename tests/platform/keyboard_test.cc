@@ -1,6 +1,7 @@
 // The keyboard with standard input a pipe or closed: bytes waiting are keys,
-// a key looked at is not lost, and at the end of input nothing waits. The
-// break test reads every pending key.
+// a key looked at is not lost, and at the end of input nothing waits and no
+// key can come, but not while a key read ahead is still held. The break
+// test reads every pending key.
 #include "platform/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,16 @@ TEST_F(keyboard, pipebytesarekeysuntilitsend) {
   EXPECT_TRUE(keypending());
   EXPECT_EQ(readkey(), 'a');
   EXPECT_TRUE(keypending());
+  // The input is at its end, but the key read ahead is still to come.
+  EXPECT_FALSE(keysover());
   EXPECT_EQ(readkey(), 'b');
   EXPECT_FALSE(keypending());
+  EXPECT_TRUE(keysover());
   EXPECT_EQ(readkey(), -1);
   EXPECT_FALSE(keypending());
+  // A new run starts with its input not known to be over.
+  kbdinit();
+  EXPECT_FALSE(keysover());
 }
 
 TEST_F(keyboard, lookingdoesnottakethekey) {
@@ -59,6 +66,7 @@ TEST_F(keyboard, lookingdoesnottakethekey) {
   EXPECT_EQ(readkey(), 0xE0);
   // The writer is still open: nothing pending, but not at the end either.
   EXPECT_FALSE(keypending());
+  EXPECT_FALSE(keysover());
   type("z");
   EXPECT_TRUE(keypending());
   EXPECT_EQ(readkey(), 'z');
@@ -70,6 +78,7 @@ TEST_F(keyboard, closedinputneverwaits) {
   close(0);
   kbdinit();
   EXPECT_FALSE(keypending());
+  EXPECT_TRUE(keysover());
   EXPECT_EQ(readkey(), -1);
 }
 
