@@ -23,6 +23,17 @@ bool skipped(const std::string& path, const settings& s) {
          (!s.extfile.empty() && cmpnocase(path.c_str(), s.extfile.c_str()) == 0);
 }
 
+// The workers for a run on cpus CPUs. The thread that writes the report
+// is busy about half of a run on 8 CPUs; on more, where a run is shorter
+// and one worker less is a small share, it gets a CPU of its own: on 15
+// CPUs (256 MiB, level 3) 14 workers took 0.82 to 0.97 of the time 15 took
+// (medians of interleaved runs), on 8 seven were as fast as eight, on 4
+// three took 1.14 of the time four took. With one CPU, none.
+int workersfor(int cpus) {
+  if (cpus <= 1) return 0;
+  return cpus > 8 ? cpus - 1 : cpus;
+}
+
 }  // namespace
 
 void listwalk(const settings& s, walklist& w, int threads) {
@@ -42,9 +53,9 @@ bool walk(const settings& s, walklist& w, int cpus, fault& f) {
   if (w.got == -2) return setfault(f, 6, "Can't open %s", s.listdir.c_str());
   scanconf conf{s.level, s.verbose};
   runreport report;
-  // Every CPU the process may run on scans; with one, no thread is started.
+  // The CPUs the process may run on scan; with one, no thread is started.
   std::size_t count = w.files.size();
-  spreadscan scan(std::move(w.files), w.dir.dir, conf, cpus > 1 ? cpus : 0, chunkbytes, true);
+  spreadscan scan(std::move(w.files), w.dir.dir, conf, workersfor(cpus), chunkbytes, true);
   bool scanned = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (!scan.next(report, f)) return false;
