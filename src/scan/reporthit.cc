@@ -396,12 +396,21 @@ warnmaker::warnmaker()
 
 std::size_t warnmaker::room(const linehit& h) const { return warningroom(h) + keepmax + 3; }
 
-char* warnmaker::put(char* p, const linehit& h, std::size_t& madeat) const {
+char* warnmaker::put(char* p, const linehit& h, std::int64_t lineno, std::size_t& numberat,
+                     std::size_t& numberlen) const {
   std::size_t k = static_cast<std::size_t>(h.index);
   if (h.longn || h.tail || linelens_[k] == 0) return nullptr;
   char* start = p;
   p = putlead(p, h, mids_.get() + k * midsize, lens_[k]);
-  madeat = static_cast<std::size_t>(p - start);
+  char* number = p;
+  if (lineno >= 0) {
+    p = putnumber(p, lineno, 6);
+  } else {
+    std::memcpy(p, "        ", 8);
+    p += 6;
+  }
+  numberat = static_cast<std::size_t>(number - start);
+  numberlen = static_cast<std::size_t>(p - number);
   p = putafter(p, h);
   return puttext(p, lines_.get() + k * (keepmax + 3), linelens_[k]);
 }

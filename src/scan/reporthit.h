@@ -41,11 +41,13 @@ class warnmaker {
   std::size_t room(const linehit& h) const;
 
   /// Puts at p the warning reporthit prints for h, its line ends as CR LF,
-  /// its line number left out: madeat gets where the number goes. Returns
-  /// the end, or nullptr, putting nothing, when the warning is reporthit's
-  /// to make: a name too long to be held, a tail, a record whose line is
-  /// not kept.
-  char* put(char* p, const linehit& h, std::size_t& madeat) const;
+  /// with lineno for its line number, or, for lineno below 0, six blanks
+  /// for one to be written over them: numberat and numberlen get where the
+  /// number stands. Returns the end, or nullptr, putting nothing, when the
+  /// warning is reporthit's to make: a name too long to be held, a tail, a
+  /// record whose line is not kept.
+  char* put(char* p, const linehit& h, std::int64_t lineno, std::size_t& numberat,
+            std::size_t& numberlen) const;
 
  private:
   std::unique_ptr<char[]> mids_;             // one middle for each record

@@ -159,8 +159,8 @@ logblock sparefrom(gate& g) {
 // Numbers the blocks of kept, a unit's records, their line numbers moved
 // on by base (numberblock, without the lock), and gives each numbered
 // block to give, in order, while wanted holds; the ones left once it no
-// longer does are let go. kept is left empty, its blocks spare. Returns
-// whether every block was given. Under the lock.
+// longer does are let go. kept is left empty. Returns whether every block
+// was given. Under the lock.
 template <class Wanted, class Give>
 bool numberkept(gate& g, std::unique_lock<std::mutex>& lk, std::vector<logblock>& kept,
                 std::int64_t base, Wanted wanted, Give give) {
@@ -171,13 +171,13 @@ bool numberkept(gate& g, std::unique_lock<std::mutex>& lk, std::vector<logblock>
       all = false;
       break;
     }
-    logblock out = sparefrom(g);
+    // Taken only for a block whose numbers outgrow their columns.
+    logblock spare;
     lk.unlock();
-    numberblock(kept[i], base, out);
-    kept[i].clear();
+    numberblock(kept[i], base, spare);
     lk.lock();
-    g.spare.push_back(std::move(kept[i]));
-    give(out);
+    if (spare.cap > 0) g.spare.push_back(std::move(spare));
+    give(kept[i]);
   }
   kept.clear();
   return all;
@@ -190,12 +190,15 @@ bool numberkept(gate& g, std::unique_lock<std::mutex>& lk, std::vector<logblock>
 // numbered (numberblock) on the worker's thread.
 class slotout final : public blockout {
  public:
-  slotout(gate& g, slot& sl, filestate& fs, bool numbered)
-      : g_(g), sl_(sl), fs_(fs), numbered_(numbered) {}
+  // base: the lines ahead of the unit when it was taken, or below 0.
+  slotout(gate& g, slot& sl, filestate& fs, bool numbered, std::int64_t base)
+      : g_(g), sl_(sl), fs_(fs), numbered_(numbered), known_(numbered ? base : -1) {}
   bool put(logblock& block) override {
     std::unique_lock lk(g_.mu);
     ++g_.inuse;
-    if (!numbered_) {
+    // Made with whole numbers, a block needs no numbering: none are kept
+    // before it.
+    if (!numbered_ || block.whole) {
       logblock given = std::move(block);
       block = sparefrom(g_);
       return hand(lk, given) && room(lk);
@@ -203,8 +206,12 @@ class slotout final : public blockout {
     kept_.push_back(std::move(block));
     block = sparefrom(g_);
     if (sl_.base < 0 && kept_.size() < keptmax) return room(lk);
-    return number(lk) && room(lk);
+    if (!number(lk)) return false;
+    known_ = sl_.base;
+    return room(lk);
   }
+
+  std::int64_t base() const override { return known_; }
 
   // The unit's blocks are all put: the ones kept are numbered and handed
   // on; or, when the lines before the unit are not known yet, left in the
@@ -274,6 +281,7 @@ class slotout final : public blockout {
   slot& sl_;
   filestate& fs_;
   bool numbered_;
+  std::int64_t known_;  // the lines ahead once every block put is numbered
   std::vector<logblock> kept_;
 };
 
@@ -332,7 +340,7 @@ struct spreadscan::state {
   void start(int count);
   void stop();
   void work();
-  void rununit(std::size_t u, textfile*& part, logblock& block);
+  void rununit(std::size_t u, std::int64_t base, textfile*& part, logblock& block);
   void advance(filestate& fs, std::vector<slot*>* due = nullptr);
   void counted(filestate& fs, slot& sl, std::int64_t lines);
   textfile* openfile(filestate& fs);
@@ -419,10 +427,12 @@ void spreadscan::state::work() {
     std::size_t u = taken++;
     // With the last unit taken, the idle workers are done.
     if (taken == units.size()) g.unitcv.notify_all();
-    slots[u % window].unit = u;
+    slot& sl = slots[u % window];
+    sl.unit = u;
     if (maker) advance(files[units[u].file]);
+    std::int64_t base = sl.base;
     lk.unlock();
-    rununit(u, part, block);
+    rununit(u, base, part, block);
     lk.lock();
   }
   lk.unlock();
@@ -493,7 +503,8 @@ void spreadscan::state::counted(filestate& fs, slot& sl, std::int64_t lines) {
   }
 }
 
-void spreadscan::state::rununit(std::size_t u, textfile*& part, logblock& block) {
+void spreadscan::state::rununit(std::size_t u, std::int64_t base, textfile*& part,
+                                logblock& block) {
   const unit& un = units[u];
   filestate& fs = files[un.file];
   slot& sl = slots[u % window];
@@ -501,7 +512,7 @@ void spreadscan::state::rununit(std::size_t u, textfile*& part, logblock& block)
   std::int64_t lines = 0;
   linesend end = linesend::ended;
   bool failed = false;
-  slotout out(g, sl, fs, maker != nullptr);
+  slotout out(g, sl, fs, maker != nullptr, base);
   if (whole) {
     logsink log(out, maker.get(), block, whole);
     fault f;

@@ -7,14 +7,16 @@
 // holds it (a farname).
 //
 // For the report, a worker makes each warning it can as the report prints
-// it (a made record: its bytes, where its line number goes, and the line
-// number within the unit), and numberblock puts the line numbers in once
-// the lines before the unit are known, on the worker's thread too: a run
-// of made records becomes one text record, which the report's thread only
-// writes, with one break test and one count for the whole run. That thread
-// spent about 500 instructions a warning copying each one around its line
-// number; now it spends a few a warning (level 3, 256 MiB, 422 358
-// warnings).
+// it, a run of them one text record, which the report's thread only
+// writes, with one break test and one count for the whole run. Made before
+// the lines ahead of the unit are known, the warnings leave six blanks for
+// their line numbers, and numberblock writes each number over them once
+// those lines are known, still on a worker's thread; only a number that
+// needs more columns has the block made anew. Made into a record of its
+// own, then copied into the text around its number in a second block, a
+// warning cost the workers about 470 instructions; so, about 430 (level 3,
+// 32 MiB of generated filelists, 52 916 warnings, 8 CPUs), against about
+// 350 for the report's take on one thread.
 #include "scan/unitlog.h"
 
 #include <cstring>
@@ -28,7 +30,6 @@ enum : char {
   hitrec = 'h',
   piecerec = 'p',
   tailendrec = 'e',
-  maderec = 'm',
   textrec = 't',
 };
 
@@ -49,16 +50,6 @@ struct hithead {
   bool pieces;  // pieces follow, then the end of them
   bool far;     // a farname stands in place of the name's bytes
 };
-
-// The fields of a made record before its bytes. at is where the line
-// number goes, nolineno for a name left out.
-struct madehead {
-  std::uint32_t len;
-  std::uint32_t at;
-  std::int64_t lineno;
-};
-
-constexpr std::uint32_t nolineno = UINT32_MAX;
 
 // The fields of a text record before its bytes.
 struct texthead {
@@ -176,16 +167,14 @@ class logtail final : public linetail {
 
 }  // namespace
 
-char* logblock::room(std::size_t n) {
-  if (n > cap - size) {
-    std::size_t grown = cap + cap / 2;
-    if (grown < size + n) grown = size + n;
-    if (grown < blockmax + 4096) grown = blockmax + 4096;
-    std::unique_ptr<char[]> more(new char[grown]);
-    if (size > 0) std::memcpy(more.get(), data.get(), size);
-    data = std::move(more);
-    cap = grown;
-  }
+char* logblock::grow(std::size_t n) {
+  std::size_t grown = cap + cap / 2;
+  if (grown < size + n) grown = size + n;
+  if (grown < blockmax + 4096) grown = blockmax + 4096;
+  std::unique_ptr<char[]> more(new char[grown]);
+  if (size > 0) std::memcpy(more.get(), data.get(), size);
+  data = std::move(more);
+  cap = grown;
   return data.get() + size;
 }
 
@@ -193,17 +182,16 @@ bool logsink::excluded(std::string_view name, const longname* longn, fault&) {
   if (!wanted_) return false;
   if (maker_ && !longn) {
     static constexpr std::string_view lead = "Not scanned (extension) : ";
-    madehead head{static_cast<std::uint32_t>(lead.size() + name.size() + 2), nolineno, 0};
-    char* p = block_.room(1 + sizeof head + head.len);
-    p[0] = maderec;
-    std::memcpy(p + 1, &head, sizeof head);
-    char* at = p + 1 + sizeof head;
+    std::size_t n = lead.size() + name.size() + 2;
+    char* at = textroom(n);
     std::memcpy(at, lead.data(), lead.size());
     std::memcpy(at + lead.size(), name.data(), name.size());
     std::memcpy(at + lead.size() + name.size(), "\r\n", 2);
-    block_.size += 1 + sizeof head + head.len;
+    block_.size += n;
+    textlen_ += n;
     return full();
   }
+  endtext();
   putkind(block_, excludedrec);
   bool far = longn != nullptr;
   put(block_, &far, sizeof far);
@@ -224,7 +212,9 @@ bool logsink::take(const linehit& h, fault&) {
   bool pieces = h.rest.size() > blockmax;
   bool far = h.longn != nullptr;
   if (maker_ && !pieces && putmade(h)) return full();
-  hithead head{h.index,  h.test,           h.lineno, h.name.size(), pieces ? 0 : h.rest.size(),
+  endtext();
+  std::int64_t lineno = base_ >= 0 ? base_ + h.lineno : h.lineno;
+  hithead head{h.index,  h.test,           lineno, h.name.size(), pieces ? 0 : h.rest.size(),
                h.sounds, pieces || h.tail, far};
   std::size_t most = 1 + sizeof head + (far ? sizeof(farname) : 0) + head.namelen + head.restlen;
   char* p = block_.room(most);
@@ -255,19 +245,56 @@ bool logsink::take(const linehit& h, fault&) {
 }
 
 bool logsink::putmade(const linehit& h) {
-  char* p = block_.room(1 + sizeof(madehead) + maker_->room(h));
-  char* start = p + 1 + sizeof(madehead);
+  char* p = textroom(maker_->room(h));
   std::size_t at = 0;
-  char* end = maker_->put(start, h, at);
+  std::size_t len = 0;
+  char* end = maker_->put(p, h, base_ >= 0 ? base_ + h.lineno : -1, at, len);
   if (!end) return false;
-  madehead head{static_cast<std::uint32_t>(end - start), static_cast<std::uint32_t>(at), h.lineno};
-  p[0] = maderec;
-  std::memcpy(p + 1, &head, sizeof head);
-  block_.size += 1 + sizeof head + head.len;
+  if (base_ < 0)
+    block_.slots.push_back(
+        {static_cast<std::uint32_t>(block_.size + at), static_cast<std::uint32_t>(len), h.lineno});
+  std::size_t n = static_cast<std::size_t>(end - p);
+  block_.size += n;
+  textlen_ += n;
+  if (count_ == 0) firstat_ = textlen_;
+  warnat_ = textlen_;
+  ++count_;
   return true;
 }
 
+// Room for n bytes more of the text record, begun here when none is.
+char* logsink::textroom(std::size_t n) {
+  if (intext_) return block_.room(n);
+  char* p = block_.room(1 + sizeof(texthead) + n);
+  p[0] = textrec;
+  textat_ = block_.size;
+  block_.size += 1 + sizeof(texthead);
+  intext_ = true;
+  textlen_ = firstat_ = warnat_ = count_ = 0;
+  return p + 1 + sizeof(texthead);
+}
+
+// Ends the text record being made, writing its fields, and none is then.
+// An empty one is left out.
+void logsink::endtext() {
+  if (!intext_) return;
+  intext_ = false;
+  if (textlen_ == 0) {
+    block_.size = textat_;
+    return;
+  }
+  texthead head{textlen_, firstat_, warnat_, count_};
+  std::memcpy(block_.data.get() + textat_ + 1, &head, sizeof head);
+}
+
+// A new block: its line numbers are whole once out knows the lines ahead.
+void logsink::begin() {
+  base_ = maker_ ? out_.base() : -1;
+  block_.whole = base_ >= 0;
+}
+
 bool logsink::flush() {
+  endtext();
   if (wanted_ && !block_.empty()) wanted_ = out_.put(block_);
   return wanted_;
 }
@@ -286,8 +313,10 @@ bool logsink::putrest(const char* data, std::size_t len) {
 
 bool logsink::full() {
   if (block_.size >= blockmax) {
+    endtext();
     wanted_ = out_.put(block_);
     block_.clear();
+    begin();
   }
   return wanted_;
 }
@@ -336,10 +365,15 @@ bool replay(blockin& in, std::int64_t base, scansink& sink, fault& f) {
 
 namespace {
 
-// The size of the record at p, of the given kind, made records aside.
+// The size of the record at p, of the given kind.
 std::size_t recordsize(char kind, const char* p) {
   std::size_t n;
   switch (kind) {
+    case textrec: {
+      texthead head;
+      std::memcpy(&head, p + 1, sizeof head);
+      return 1 + sizeof head + head.len;
+    }
     case excludedrec: {
       bool far;
       std::memcpy(&far, p + 1, sizeof far);
@@ -360,67 +394,94 @@ std::size_t recordsize(char kind, const char* p) {
   }
 }
 
-}  // namespace
+// Moves the line number of the hit record at p on by base.
+void movehit(char* p, std::int64_t base) {
+  hithead head;
+  std::memcpy(&head, p + 1, sizeof head);
+  head.lineno += base;
+  std::memcpy(p + 1, &head, sizeof head);
+}
 
-void numberblock(const logblock& pending, std::int64_t base, logblock& out) {
-  const char* p = pending.data.get();
-  const char* end = p + pending.size;
-  // The text record being made: where it starts in out, and its fields.
-  std::size_t textat = 0;
-  texthead text{};
-  bool intext = false;
-  auto endtext = [&] {
-    if (intext) std::memcpy(out.data.get() + textat + 1, &text, sizeof text);
-    intext = false;
-  };
-  while (p < end) {
-    char kind = *p;
-    if (kind != maderec) {
-      endtext();
-      std::size_t n = recordsize(kind, p);
-      char* q = out.room(n);
-      std::memcpy(q, p, n);
-      if (kind == hitrec) {
-        hithead head;
-        std::memcpy(&head, q + 1, sizeof head);
-        head.lineno += base;
-        std::memcpy(q + 1, &head, sizeof head);
-      }
+// The room putlineno takes.
+constexpr std::size_t linenomax = 20;
+
+// The most columns a line number takes in place: six, up to 999 999.
+constexpr std::int64_t inplacemax = 999999;
+
+// Each number of block written over the blanks left for it, and each hit
+// moved on: every number takes six columns.
+void numberinplace(logblock& block, std::int64_t base) {
+  char* data = block.data.get();
+  for (const numberslot& s : block.slots) {
+    char number[linenomax];
+    putlineno(number, base + s.lineno);
+    std::memcpy(data + s.at, number, 6);
+  }
+  for (std::size_t at = 0; at < block.size;) {
+    if (data[at] == hitrec) movehit(data + at, base);
+    at += recordsize(data[at], data + at);
+  }
+}
+
+// The records of block made anew into out, each number put in with the
+// columns it takes, the fields of its text record moved with it.
+void numberanew(const logblock& block, std::int64_t base, logblock& out) {
+  const char* data = block.data.get();
+  const numberslot* slot = block.slots.data();
+  const numberslot* slotend = slot + block.slots.size();
+  out.clear();
+  for (std::size_t at = 0; at < block.size;) {
+    char kind = data[at];
+    std::size_t n = recordsize(kind, data + at);
+    if (kind != textrec) {
+      std::memcpy(out.room(n), data + at, n);
+      if (kind == hitrec) movehit(out.data.get() + out.size, base);
       out.size += n;
-      p += n;
+      at += n;
       continue;
     }
-    madehead head;
-    std::memcpy(&head, p + 1, sizeof head);
-    const char* bytes = p + 1 + sizeof head;
-    p = bytes + head.len;
-    if (!intext) {
-      textat = out.size;
-      out.room(1 + sizeof text)[0] = textrec;
-      out.size += 1 + sizeof text;
-      text = {};
-      intext = true;
+    texthead head;
+    std::memcpy(&head, data + at + 1, sizeof head);
+    std::size_t headat = out.size;
+    out.room(1 + sizeof head)[0] = textrec;
+    out.size += 1 + sizeof head;
+    std::size_t from = at + 1 + sizeof head;
+    std::size_t end = from + head.len;
+    std::size_t grown = 0;
+    bool first = true;
+    for (; slot < slotend && slot->at < end; ++slot) {
+      std::size_t k = slot->at - from;
+      char* q = out.room(k + linenomax);
+      std::memcpy(q, data + from, k);
+      char* numend = putlineno(q + k, base + slot->lineno);
+      std::size_t len = static_cast<std::size_t>(numend - (q + k));
+      out.size += k + len;
+      grown += len - slot->len;
+      if (first) head.firstat += grown;
+      first = false;
+      from = slot->at + slot->len;
     }
-    // A line number takes 20 bytes at most.
-    char* q = out.room(head.len + 20);
-    char* start = q;
-    if (head.at == nolineno) {
-      std::memcpy(q, bytes, head.len);
-      q += head.len;
-    } else {
-      std::memcpy(q, bytes, head.at);
-      q = putlineno(q + head.at, base + head.lineno);
-      std::memcpy(q, bytes + head.at, head.len - head.at);
-      q += head.len - head.at;
-    }
-    std::size_t n = static_cast<std::size_t>(q - start);
-    out.size += n;
-    text.len += n;
-    if (head.at != nolineno) {
-      if (text.count == 0) text.firstat = text.len;
-      text.warnat = text.len;
-      ++text.count;
-    }
+    std::memcpy(out.room(end - from), data + from, end - from);
+    out.size += end - from;
+    head.len += grown;
+    head.warnat += grown;
+    std::memcpy(out.data.get() + headat + 1, &head, sizeof head);
+    at = end;
   }
-  endtext();
+  out.whole = true;
+}
+
+}  // namespace
+
+void numberblock(logblock& block, std::int64_t base, logblock& spare) {
+  if (block.whole) return;
+  if (block.slots.empty() || base + block.slots.back().lineno <= inplacemax) {
+    numberinplace(block, base);
+    block.slots.clear();
+    block.whole = true;
+    return;
+  }
+  numberanew(block, base, spare);
+  std::swap(block, spare);
+  spare.clear();
 }

@@ -436,6 +436,15 @@ TEST_F(spreading, reportendsatawarningwhenthesinkendsit) {
     }
 }
 
+TEST_F(spreading, reportlinenumberspastamillion) {
+  // Warnings on either side of line 1 000 000, where a line number takes
+  // seven columns instead of six, in parts made before the lines ahead of
+  // them are known and in parts whose lines ahead are known at once.
+  std::string text(999990, '\n');
+  for (int i = 0; i < 20; ++i) text += i % 2 ? "hack.zip x\r\n" : "\r\nscan87.zip\r\n";
+  printsame({list("MILLION.TXT", text), list("AFTER.TXT", edges)}, {4096, 100000, 1 << 20});
+}
+
 TEST_F(spreading, noworkersisscanlist) {
   std::vector<listfile> files = {list("A.TXT", edges), {dir + "MISSING.TXT", "MISSING.TXT", 1}};
   scanconf conf{3, true};
