@@ -279,18 +279,28 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     return s;
   };
   // Up to 64 forms filed by their bytes and more, which are filed by a pair
-  // of literals side by side when they hold one and by their bytes
-  // otherwise: of these tables 31, 64, 65 and 96 forms; the last again with
-  // every other form and some names in lowercase, which the matcher takes
-  // as other bytes.
+  // of literals side by side when they hold one and the others by their
+  // bytes: of these tables 31, 64, 65 (41 by a pair) and 96 (59) forms; the
+  // last again with every other form and some names in lowercase, which the
+  // matcher takes as other bytes, and again with every literal apart from
+  // the next, so that none holds a pair and, more than 64, they stay with
+  // their leads.
   struct tablecase {
     int count;
     bool lower;
+    bool apart;
+    bool bybytes;  // some filed by their bytes
+    bool bypair;   // some filed by a pair side by side
   };
-  for (tablecase tc :
-       {tablecase{60, false}, {130, false}, {134, false}, {200, false}, {200, true}}) {
+  for (tablecase tc : {tablecase{60, false, false, true, false},
+                       {130, false, false, true, false},
+                       {134, false, false, true, true},
+                       {200, false, false, true, true},
+                       {200, true, false, true, true},
+                       {200, false, true, false, false}}) {
     int count = tc.count;
-    SCOPED_TRACE(testing::Message() << count << (tc.lower ? " lowercase" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << count << (tc.lower ? " lowercase" : "") << (tc.apart ? " apart" : ""));
     seed = 7;
     std::vector<std::string> forms;
     for (int i = 0; i < count; ++i) {
@@ -301,7 +311,7 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
         // Runs of one or two literals, apart by stars, a "?" or a class.
         for (int run = 1 + next(3); run > 0; --run) {
           if (!p.empty()) p += next(4) == 0 ? "*?" : "*";
-          for (int n = 1 + next(2); n > 0; --n)
+          for (int n = tc.apart ? 1 : 1 + next(2); n > 0; --n)
             p += next(6) == 0 ? "[AQ]" : std::string(1, bytes[next(5)]);
         }
       }
@@ -312,13 +322,8 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     for (std::size_t i = 0; i < forms.size(); ++i)
       ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
     textready(*ix);
-    EXPECT_GE(ix->needn + ix->adjacentn, 16);  // the forms that this test is about
-    // With more than 64, both ways are taken (134 and 200).
-    EXPECT_EQ(ix->needsby, count <= 130 ? needway::slices : needway::pairs);
-    if (ix->needsby == needway::pairs) {
-      EXPECT_GT(ix->needn, 0);
-      EXPECT_GT(ix->adjacentn, 0);
-    }
+    EXPECT_EQ(ix->needn > 0, tc.bybytes);
+    EXPECT_EQ(ix->adjacentn > 0, tc.bypair);
     std::vector<std::string> names;
     const std::string all = "ABQYZ.";
     for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
