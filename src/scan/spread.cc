@@ -228,7 +228,14 @@ class slotout final : public blockout {
     sl_.end = end;
     sl_.failed = failed;
     sl_.done = sl_.pending.empty();
-    tellcaller(g_);
+    // The caller is told once the lock is free: told under it, it waited
+    // for the lock at once and was woken a second time. (The workers the
+    // caller wakes are woken under the lock: woken after it, they took the
+    // caller's CPU, and on 8 busy CPUs its hand-overs of 1 000 filelists
+    // took twice as long.)
+    bool tell = g_.replywait;
+    lk.unlock();
+    if (tell) g_.replycv.notify_one();
   }
 
  private:
@@ -499,8 +506,10 @@ void spreadscan::state::counted(filestate& fs, slot& sl, std::int64_t lines) {
         g, lk, kept, d->base, [&] { return !g.cancel && !fs.over && !d->stop; },
         [&](logblock& out) { d->blocks.push_back(std::move(out)); });
     d->done = true;
-    tellcaller(g);
   }
+  bool tell = !due.empty() && g.replywait;
+  lk.unlock();
+  if (tell) g.replycv.notify_one();
 }
 
 void spreadscan::state::rununit(std::size_t u, std::int64_t base, textfile*& part,
@@ -615,13 +624,11 @@ bool spreadscan::state::scannext(scansink& sink, fault& f) {
     }
     release(u);
   }
-  // Every unit of the filelist is done and replayed, so it is closed.
-  bool unclosed = false;
-  {
-    std::lock_guard lk(g.mu);
-    if (fs.tf) unclosed = closetext(fs.tf) != 0;
-    fs.closed = true;
-  }
+  // Every unit of the filelist is done and replayed, so it is closed: no
+  // worker touches it any more, and the workers need not wait for the lock
+  // while the system closes it.
+  bool unclosed = fs.tf && closetext(fs.tf) != 0;
+  fs.closed = true;
   return endlist(path, failed, unclosed, sink, f);
 }
 
