@@ -21,14 +21,9 @@ void plainfeeds(const char* p, std::size_t n, std::uint64_t* bits) {
 
 #ifdef TRELLOX_SSE2
 void sse2feeds(const char* p, std::size_t n, std::uint64_t* bits) {
-  const __m128i lf = _mm_set1_epi8('\n');
   for (std::size_t w = 0; w < n; ++w, p += 64) {
     std::uint64_t m = 0;
-    for (int k = 0; k < 4; k++) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      std::uint64_t hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
-      m |= hit << (16 * k);
-    }
+    for (int k = 0; k < 4; k++) m |= std::uint64_t{feedsamong(p + 16 * k)} << (16 * k);
     bits[w] = m;
   }
 }

@@ -1,9 +1,9 @@
 // Classes of bytes found many at a time: line ends in 64 bytes, the marks
-// that a filelist line's first word needs in 16, the line feeds of a whole
-// stretch of a block. Where the machine has SSE2 each is a few vector
-// instructions (the line feeds of a stretch with AVX2 where the processor
-// has it, chosen when the program starts); elsewhere a plain loop gives
-// the same bits.
+// that a filelist line's first word needs in 16, the line feeds of 16 bytes
+// and of a whole stretch of a block. Where the machine has SSE2 each is a
+// few vector instructions (the line feeds of a stretch with AVX2 where the
+// processor has it, chosen when the program starts); elsewhere a plain
+// loop gives the same bits.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,22 @@ inline std::uint64_t endmarks(const char* p) {
   }
 #endif
   return bits;
+}
+
+/// One bit for each line feed among the 16 bytes at p, bit i for p[i]:
+/// with SSE2 a load, a compare and a mask. The copy of line ends as CR LF
+/// (putcrlf) and the SSE2 way of linefeeds both find line feeds with it;
+/// the AVX2 way takes 32 bytes at a time, and endmarks finds carriage
+/// returns in the same compare.
+inline unsigned feedsamong(const char* p) {
+#ifdef TRELLOX_SSE2
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; k++) bits |= unsigned{p[k] == '\n'} << k;
+  return bits;
+#endif
 }
 
 }  // namespace TRELLOX_BYTES_WAY

@@ -16,14 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/bytescan.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/vformat.h"
-
-#if defined(__x86_64__) && !defined(TRELLOX_NO_SIMD)
-#include <immintrin.h>
-#define TRELLOX_SSE2 1
-#endif
 
 namespace {
 
@@ -221,6 +217,9 @@ void putvisibledos(const char* p, std::size_t n) {
   return p;
 }
 
+// Where the line feeds of 16 bytes are found by vector instructions
+// (bytescan.h), putcrlf takes 16 bytes at a time; elsewhere a line feed at
+// a time.
 #ifdef TRELLOX_SSE2
 // The last bytes of putcrlfwide's text, from text to end, when a line feed
 // stands among the 16 that end it before the last byte: mask marks the
@@ -250,13 +249,11 @@ void putvisibledos(const char* p, std::size_t n) {
 // (level 3, generated filelists, about 80 bytes) took about 99
 // instructions with a search and a copy; this about 64.
 char* putcrlfwide(char* p, const char* text, std::size_t n) {
-  const __m128i lf = _mm_set1_epi8('\n');
   const char* end = text + n;
   const char* last = end - 16;
   while (text < last) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+    unsigned m = feedsamong(text);
+    std::memcpy(p, text, 16);
     if (m == 0) {
       p += 16;
       text += 16;
@@ -269,10 +266,9 @@ char* putcrlfwide(char* p, const char* text, std::size_t n) {
     text += k + 1;
   }
   std::size_t left = static_cast<std::size_t>(end - text);
-  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-  unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
+  unsigned m = feedsamong(end - 16);
   if ((m & 0x7FFF) != 0) return putcrlfrest(p, text, end, m >> (16 - left));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + left - 16), x);
+  std::memcpy(p + left - 16, end - 16, 16);
   p += left;
   if (m == 0) return p;
   p[-1] = '\r';

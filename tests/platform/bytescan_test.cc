@@ -1,6 +1,6 @@
 // The line feeds of a stretch, each way the build and the processor have,
-// against the plain loop: bytes next to a line feed in value, line feeds at
-// every place of a window and at the windows' edges. The places where
+// and of 16 bytes, against the plain loop: bytes next to a line feed in
+// value, line feeds at every place of a window and at the windows' edges. The places where
 // pairs of bytes begin, against their definition.
 #include "platform/bytescan.h"
 
@@ -35,6 +35,12 @@ TEST(bytescan, linefeedseverywayagreewiththeplainloop) {
       EXPECT_EQ(feedsof(text, windows), want);
     }
     usevectors(vectors::widest);
+    // The finder of 16 bytes they share, from every place.
+    for (std::size_t at = 0; at + 16 <= text.size(); ++at) {
+      unsigned bits = 0;
+      for (int i = 0; i < 16; ++i) bits |= unsigned{text[at + i] == '\n'} << i;
+      ASSERT_EQ(feedsamong(text.data() + at), bits) << "text " << k << " at " << at;
+    }
   }
 }
 
