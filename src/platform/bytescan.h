@@ -291,6 +291,37 @@ inline unsigned pairsamong(const char* p, const pairfinder& f) {
 #endif
 }
 
+/// The places where leads may begin, found 16 bytes at a time: by the pairs
+/// of bytes that begin them while there are eight at most, else by their
+/// first bytes alone.
+struct leadfinder {
+  bool bypairs = false;
+  pairfinder pairs;   // with bypairs
+  bytefinder firsts;  // without
+};
+
+/// A finder of the leads that begin with the n pairs a[i], b[i] (with
+/// anyb[i] the byte a[i] followed by any byte), whose first bytes are the
+/// m bytes of firsts (at most 16). With more than 8 pairs a, b and anyb
+/// are not read: the finder looks for firsts instead.
+inline leadfinder findleads(const unsigned char* a, const unsigned char* b, const bool* anyb, int n,
+                            const unsigned char* firsts, int m) {
+  leadfinder f{};
+  f.bypairs = n <= 8;
+  if (f.bypairs) {
+    f.pairs = findpairs(a, b, anyb, n);
+  } else {
+    f.firsts = findbytes(firsts, m);
+  }
+  return f;
+}
+
+/// One bit for each place k of the 16 bytes at p where a lead of f may
+/// begin: as pairsamong finds its pairs, or as bytesamong its first bytes.
+inline unsigned leadsamong(const char* p, const leadfinder& f) {
+  return f.bypairs ? pairsamong(p, f.pairs) : bytesamong(p, f.firsts);
+}
+
 /// Ends a word of n bytes (at most 15) at p with a zero byte, and with
 /// upcase uppercases its bytes a to z; the other bytes of the 16 at p keep
 /// their value. All 16 are written, with SSE2 in one store.

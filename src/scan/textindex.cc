@@ -306,7 +306,7 @@ int sparsefind(const textindex& ix, const textview& v, int best, byteset& has) {
   std::ptrdiff_t k = 0;
   if (v.wide && last >= 0) {
     const char* b = reinterpret_cast<const char*>(v.b);
-    unsigned places = ix.bypairs ? pairsamong(b, ix.startpairs) : bytesamong(b, ix.starts);
+    unsigned places = leadsamong(b, ix.startleads);
     places &= (2u << std::min<std::ptrdiff_t>(last, 15)) - 1;
     for (; places != 0; places &= places - 1) {
       std::ptrdiff_t at = std::countr_zero(places);
@@ -660,7 +660,6 @@ void textready(textindex& ix) {
     }
     a = b;
   }
-  ix.starts = findbytes(ix.startbytes, ix.startn);
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
   unsigned char first[8], second[8];
   bool any[8];
@@ -686,8 +685,7 @@ void textready(textindex& ix) {
     }
     ++pairn;
   }
-  ix.bypairs = pairn <= 8;
-  ix.startpairs = findpairs(first, second, any, ix.bypairs ? pairn : 0);
+  ix.startleads = findleads(first, second, any, pairn, ix.startbytes, ix.startn);
 }
 
 bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0 || ix.adjacentn > 0; }

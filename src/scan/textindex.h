@@ -152,11 +152,10 @@ struct textindex {
   unsigned sparse;              // bit g set: few bytes begin the leads of groups[g]
   unsigned char startbytes[8];  // the bytes that begin their leads
   int startn;
-  bytefinder starts;  // a finder of startbytes
-  // When their leads begin with eight pairs of bytes at most (a lead of
-  // one byte: that byte and any other), a finder of those.
-  bool bypairs;
-  pairfinder startpairs;
+  // A finder of the places where their leads begin: by the pairs of bytes
+  // that begin them when there are eight at most (a lead of one byte: that
+  // byte and any other), else by startbytes.
+  leadfinder startleads;
   // The first two bytes of the places where a lead of a sparse group may
   // begin (a lead of one byte: that byte and any other).
   std::uint64_t sparsepairs[(1 << 16) / 64];

@@ -1,11 +1,13 @@
 // The line feeds of a stretch, each way the build and the processor have,
 // and of 16 bytes, against the plain loop: bytes next to a line feed in
-// value, line feeds at every place of a window and at the windows' edges. The places where
-// pairs of bytes begin, against their definition.
+// value, line feeds at every place of a window and at the windows' edges.
+// The places where pairs of bytes begin, and where leads begin by pairs or
+// by first bytes, against their definition.
 #include "platform/bytescan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -128,6 +130,47 @@ TEST(bytescan, pairsamongfindseverypairbeginning) {
     ASSERT_EQ(pairsamong(text, f), want) << "set " << k;
   }
   EXPECT_EQ(pairsamong("ABABABABABABABAB", findpairs(nullptr, nullptr, nullptr, 0)), 0u);
+}
+
+// The places where leads begin: with eight pairs at most where a pair
+// begins, with more (only the first eight given) wherever a first byte of
+// one stands, whatever follows it.
+TEST(bytescan, leadsamongfindspairsandelsefirstbytes) {
+  std::mt19937 r(13);
+  const unsigned char alphabet[] = {'A', 'B', 'C', 0x80, 0xFF, 0x01};
+  auto pick = [&] { return alphabet[r() % sizeof alphabet]; };
+  for (int k = 0; k < 3000; ++k) {
+    int n = 1 + static_cast<int>(r() % 12);
+    unsigned char a[8], b[8], firsts[8];
+    bool any[8];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      unsigned char first = pick(), second = pick();
+      bool anyone = r() % 4 == 0;
+      if (i < 8) {
+        a[i] = first;
+        b[i] = second;
+        any[i] = anyone;
+      }
+      if (std::find(firsts, firsts + m, first) == firsts + m) firsts[m++] = first;
+    }
+    leadfinder f = findleads(a, b, any, n, firsts, m);
+    ASSERT_EQ(f.bypairs, n <= 8);
+    char text[16];
+    for (char& c : text) c = static_cast<char>(pick());
+    unsigned want = 0;
+    for (int at = 0; at < 16; ++at) {
+      auto c = static_cast<unsigned char>(text[at]);
+      if (n > 8) {
+        if (std::find(firsts, firsts + m, c) != firsts + m) want |= 1u << at;
+        continue;
+      }
+      for (int i = 0; i < n; ++i)
+        if (c == a[i] && (any[i] || at == 15 || static_cast<unsigned char>(text[at + 1]) == b[i]))
+          want |= 1u << at;
+    }
+    ASSERT_EQ(leadsamong(text, f), want) << "set " << k << ", " << n << " pairs";
+  }
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST(textindex, fewleadsfoundateveryplace) {
     textready(*ix);
     EXPECT_EQ(ix->sparse == ix->used, t.fewonly);
     EXPECT_NE(ix->sparse, 0u);
-    EXPECT_EQ(ix->bypairs, t.bypairs);
+    EXPECT_EQ(ix->startleads.bypairs, t.bypairs);
     findsateveryplace(*ix, t.forms, t.fewonly ? "ABQYZ." : "ABQYZC.");
   }
 }
