@@ -378,7 +378,8 @@ warnmaker::warnmaker()
       // Only the lines kept are read: zeroing them first cost 0.27 million
       // instructions (1 023 patterns).
       lines_(std::make_unique_for_overwrite<char[]>(patmax * (keepmax + 3))),
-      linelens_(std::make_unique<std::size_t[]>(patmax)) {
+      linelens_(std::make_unique<std::size_t[]>(patmax)),
+      roomfixed_(warningroom({}) + keepmax + 3) {
   for (int i = 0; i < patcount && i < patmax; ++i) {
     std::size_t k = static_cast<std::size_t>(i);
     lens_[k] = static_cast<unsigned char>(putmid(mids_.get() + k * midsize, pattab[i]));
@@ -393,8 +394,6 @@ warnmaker::warnmaker()
     linelens_[k] = static_cast<std::size_t>(p - line);
   }
 }
-
-std::size_t warnmaker::room(const linehit& h) const { return warningroom(h) + keepmax + 3; }
 
 char* warnmaker::put(char* p, const linehit& h, std::int64_t lineno, std::size_t& numberat,
                      std::size_t& numberlen) const {

@@ -38,7 +38,9 @@ class warnmaker {
   warnmaker();
 
   /// The bytes put may put for h.
-  std::size_t room(const linehit& h) const;
+  std::size_t room(const linehit& h) const {
+    return roomfixed_ + h.name.size() + 2 * h.rest.size();
+  }
 
   /// Puts at p the warning reporthit prints for h, its line ends as CR LF,
   /// with lineno for its line number, or, for lineno below 0, six blanks
@@ -54,6 +56,7 @@ class warnmaker {
   std::unique_ptr<unsigned char[]> lens_;    // its length
   std::unique_ptr<char[]> lines_;            // one kept line for each record
   std::unique_ptr<std::size_t[]> linelens_;  // its length, 0 when it is not kept
+  std::size_t roomfixed_;                    // what room takes whatever the hit
 };
 
 /// Puts the line number of a warning at p, as reporthit puts it; p has

@@ -33,10 +33,9 @@ enum : char {
   textrec = 't',
 };
 
-// A block is handed on once it holds this much; so is a remainder as
-// pieces of at most this much, so that what a unit holds stays bounded
-// however long its lines.
-constexpr std::size_t blockmax = 64 * 1024;
+// A remainder goes as pieces of at most a block's bytes, so that what a
+// unit holds stays bounded however long its lines.
+constexpr std::size_t blockmax = logblockmax;
 
 // The fields of a hit's record before its bytes: the name and the remainder
 // (none when it goes as pieces).
@@ -311,13 +310,11 @@ bool logsink::putrest(const char* data, std::size_t len) {
   return true;
 }
 
-bool logsink::full() {
-  if (block_.size >= blockmax) {
-    endtext();
-    wanted_ = out_.put(block_);
-    block_.clear();
-    begin();
-  }
+bool logsink::handon() {
+  endtext();
+  wanted_ = out_.put(block_);
+  block_.clear();
+  begin();
   return wanted_;
 }
 

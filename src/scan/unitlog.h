@@ -15,6 +15,9 @@
 #include "scan/reporthit.h"
 #include "scan/sink.h"
 
+/// A block is handed on once it holds this many bytes.
+constexpr std::size_t logblockmax = 64 * 1024;
+
 /// Where a block's text leaves room for a line number still to be put in:
 /// len blanks at data + at, for line lineno of the unit.
 struct numberslot {
@@ -139,7 +142,9 @@ class logsink final : public scansink {
   char* textroom(std::size_t n);
   void endtext();
   void begin();
-  bool full();
+  bool handon();
+  // Hands the block on once it is full. Returns false once out wants no more.
+  bool full() { return block_.size < logblockmax ? wanted_ : handon(); }
 
   blockout& out_;
   const warnmaker* maker_;
