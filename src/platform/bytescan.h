@@ -295,7 +295,10 @@ inline unsigned pairsamong(const char* p, const pairfinder& f) {
 /// of bytes that begin them while there are eight at most, else by their
 /// first bytes alone.
 struct leadfinder {
-  bool bypairs = false;
+  // Set by findleads, as a finder's other fields; with no initializer of
+  // its own, an index held in static storage is made ready at the start
+  // without a store for it.
+  bool bypairs;
   pairfinder pairs;   // with bypairs
   bytefinder firsts;  // without
 };
