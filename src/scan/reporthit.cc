@@ -395,23 +395,20 @@ warnmaker::warnmaker()
   }
 }
 
-char* warnmaker::put(char* p, const linehit& h, std::int64_t lineno, std::size_t& numberat,
-                     std::size_t& numberlen) const {
+warnmaker::made warnmaker::put(char* p, const linehit& h, std::int64_t lineno) const {
   std::size_t k = static_cast<std::size_t>(h.index);
-  if (h.longn || h.tail || linelens_[k] == 0) return nullptr;
+  if (h.longn || h.tail || linelens_[k] == 0) return {nullptr, 0};
   char* start = p;
   p = putlead(p, h, mids_.get() + k * midsize, lens_[k]);
-  char* number = p;
+  std::size_t numberat = static_cast<std::size_t>(p - start);
   if (lineno >= 0) {
     p = putnumber(p, lineno, 6);
   } else {
     std::memcpy(p, "        ", 8);
     p += 6;
   }
-  numberat = static_cast<std::size_t>(number - start);
-  numberlen = static_cast<std::size_t>(p - number);
   p = putafter(p, h);
-  return puttext(p, lines_.get() + k * (keepmax + 3), linelens_[k]);
+  return {puttext(p, lines_.get() + k * (keepmax + 3), linelens_[k]), numberat};
 }
 
 char* putlineno(char* p, std::int64_t lineno) { return putnumber(p, lineno, 6); }

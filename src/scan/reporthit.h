@@ -42,14 +42,18 @@ class warnmaker {
     return roomfixed_ + h.name.size() + 2 * h.rest.size();
   }
 
+  /// What put made: the end, or nullptr, and where the line number stands.
+  struct made {
+    char* end;
+    std::size_t numberat;
+  };
+
   /// Puts at p the warning reporthit prints for h, its line ends as CR LF,
   /// with lineno for its line number, or, for lineno below 0, six blanks
-  /// for one to be written over them: numberat and numberlen get where the
-  /// number stands. Returns the end, or nullptr, putting nothing, when the
-  /// warning is reporthit's to make: a name too long to be held, a tail, a
-  /// record whose line is not kept.
-  char* put(char* p, const linehit& h, std::int64_t lineno, std::size_t& numberat,
-            std::size_t& numberlen) const;
+  /// for one to be written over them. The end is nullptr, nothing put,
+  /// when the warning is reporthit's to make: a name too long to be held,
+  /// a tail, a record whose line is not kept.
+  made put(char* p, const linehit& h, std::int64_t lineno) const;
 
  private:
   std::unique_ptr<char[]> mids_;             // one middle for each record

@@ -210,7 +210,20 @@ bool logsink::take(const linehit& h, fault&) {
   // the report.
   bool pieces = h.rest.size() > blockmax;
   bool far = h.longn != nullptr;
-  if (maker_ && !pieces && putmade(h)) return full();
+  if (maker_ && !pieces) {
+    char* p = textroom(maker_->room(h));
+    warnmaker::made w = maker_->put(p, h, base_ >= 0 ? base_ + h.lineno : -1);
+    if (w.end) {
+      if (base_ < 0) block_.slots.push_back({block_.size + w.numberat, h.lineno});
+      std::size_t n = static_cast<std::size_t>(w.end - p);
+      block_.size += n;
+      textlen_ += n;
+      if (count_ == 0) firstat_ = textlen_;
+      warnat_ = textlen_;
+      ++count_;
+      return full();
+    }
+  }
   endtext();
   std::int64_t lineno = base_ >= 0 ? base_ + h.lineno : h.lineno;
   hithead head{h.index,  h.test,           lineno, h.name.size(), pieces ? 0 : h.rest.size(),
@@ -243,27 +256,8 @@ bool logsink::take(const linehit& h, fault&) {
   return full();
 }
 
-bool logsink::putmade(const linehit& h) {
-  char* p = textroom(maker_->room(h));
-  std::size_t at = 0;
-  std::size_t len = 0;
-  char* end = maker_->put(p, h, base_ >= 0 ? base_ + h.lineno : -1, at, len);
-  if (!end) return false;
-  if (base_ < 0)
-    block_.slots.push_back(
-        {static_cast<std::uint32_t>(block_.size + at), static_cast<std::uint32_t>(len), h.lineno});
-  std::size_t n = static_cast<std::size_t>(end - p);
-  block_.size += n;
-  textlen_ += n;
-  if (count_ == 0) firstat_ = textlen_;
-  warnat_ = textlen_;
-  ++count_;
-  return true;
-}
-
-// Room for n bytes more of the text record, begun here when none is.
-char* logsink::textroom(std::size_t n) {
-  if (intext_) return block_.room(n);
+// Begins a text record with room for n bytes.
+char* logsink::begintext(std::size_t n) {
   char* p = block_.room(1 + sizeof(texthead) + n);
   p[0] = textrec;
   textat_ = block_.size;
@@ -402,7 +396,9 @@ void movehit(char* p, std::int64_t base) {
 // The room putlineno takes.
 constexpr std::size_t linenomax = 20;
 
-// The most columns a line number takes in place: six, up to 999 999.
+// The blanks warnmaker::put leaves for a line number not yet known, and
+// the most a number written over them may be.
+constexpr std::size_t numberblanks = 6;
 constexpr std::int64_t inplacemax = 999999;
 
 // Each number of block written over the blanks left for it, and each hit
@@ -412,7 +408,7 @@ void numberinplace(logblock& block, std::int64_t base) {
   for (const numberslot& s : block.slots) {
     char number[linenomax];
     putlineno(number, base + s.lineno);
-    std::memcpy(data + s.at, number, 6);
+    std::memcpy(data + s.at, number, numberblanks);
   }
   for (std::size_t at = 0; at < block.size;) {
     if (data[at] == hitrec) movehit(data + at, base);
@@ -453,10 +449,10 @@ void numberanew(const logblock& block, std::int64_t base, logblock& out) {
       char* numend = putlineno(q + k, base + slot->lineno);
       std::size_t len = static_cast<std::size_t>(numend - (q + k));
       out.size += k + len;
-      grown += len - slot->len;
+      grown += len - numberblanks;
       if (first) head.firstat += grown;
       first = false;
-      from = slot->at + slot->len;
+      from = slot->at + numberblanks;
     }
     std::memcpy(out.room(end - from), data + from, end - from);
     out.size += end - from;

@@ -19,10 +19,9 @@
 constexpr std::size_t logblockmax = 64 * 1024;
 
 /// Where a block's text leaves room for a line number still to be put in:
-/// len blanks at data + at, for line lineno of the unit.
+/// six blanks at data + at, for line lineno of the unit.
 struct numberslot {
-  std::uint32_t at;
-  std::uint32_t len;
+  std::size_t at;
   std::int64_t lineno;
 };
 
@@ -138,8 +137,9 @@ class logsink final : public scansink {
 
  private:
   bool putrest(const char* data, std::size_t len);
-  bool putmade(const linehit& h);
-  char* textroom(std::size_t n);
+  // Room for n bytes more of the text record, begun when none is.
+  char* textroom(std::size_t n) { return intext_ ? block_.room(n) : begintext(n); }
+  char* begintext(std::size_t n);
   void endtext();
   void begin();
   bool handon();
