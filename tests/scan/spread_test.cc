@@ -293,6 +293,27 @@ TEST_F(spreading, longfirstwords) {
   EXPECT_GT(spread(files, {3, true}, 2, 97).c.longnames, 20);
 }
 
+TEST_F(spreading, filelistsofonepartclosedwheretheirnamesareread) {
+  // Filelists of one part each, some with names too long to be held: those
+  // stay open until the names are read back on the caller's thread, the
+  // others are closed by their workers as soon as they are scanned.
+  textsizes(64, 8);
+  std::mt19937 r(43);
+  std::vector<listfile> shortnames, mixed;
+  for (int n = 0; n < 16; ++n) {
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+      text += (n % 4 == 0 ? firstword(r) : std::string(i % 2 ? "hak.zip" : "sk.exe")) + " rest\r\n";
+    listfile l = list("L" + std::to_string(n) + ".TXT", text);
+    mixed.push_back(l);
+    if (n % 4 != 0) shortnames.push_back(l);
+  }
+  EXPECT_EQ(spread(shortnames, {3, true}, 2, 1 << 20).c.longnames, 0);
+  EXPECT_GT(spread(mixed, {3, true}, 2, 1 << 20).c.longnames, 0);
+  same(mixed, {1 << 20});
+  printsame(mixed, {1 << 20});
+}
+
 TEST_F(spreading, randomfilelists) {
   // Lines made of names that hit and names that do not, blanks, tabs,
   // carriage returns, NUL bytes and now and then a Ctrl-Z.
