@@ -14,9 +14,9 @@
 // those lines are known, still on a worker's thread; only a number that
 // needs more columns has the block made anew. Made into a record of its
 // own, then copied into the text around its number in a second block, a
-// warning cost the workers about 470 instructions; so, about 430 (level 3,
-// 32 MiB of generated filelists, 52 916 warnings, 8 CPUs), against about
-// 350 for the report's take on one thread.
+// warning cost the workers about 475 instructions; so, about 385, of
+// which 78 numbering it (level 3, 32 MiB of generated filelists, 52 916
+// warnings, 8 CPUs), against about 303 for reporthit on one thread.
 #include "scan/unitlog.h"
 
 #include <cstring>
