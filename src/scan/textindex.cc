@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "match/smatch.h"
@@ -375,6 +376,29 @@ constexpr std::uint64_t lives[9] = {0,
   return best;
 }
 
+// More forms of short leads, filed by pairs of bytes: those of each pair
+// the text holds before its last "." go to the matcher when it holds every
+// byte they need. Filed by three bytes instead, 1023 forms "B*YS*BY" cost a
+// name about 1 500 instructions here instead of 535, in words of 64 forms.
+[[gnu::noinline]] int pairfind(const textindex& ix, const textview& v, int best, byteset& has) {
+  std::uint64_t bytes = has.of();
+  for (std::uint64_t as = bytes & ix.pairclasses; as != 0; as &= as - 1) {
+    int a = std::countr_zero(as);
+    for (std::uint64_t bs = bytes & ix.pairrows[a]; bs != 0; bs &= bs - 1) {
+      int by = 64 * a + std::countr_zero(bs);
+      const needent* e = ix.needs + ix.needfirst[by];
+      for (const needent* last = ix.needs + ix.needfirst[by + 1]; e < last && e->index < best;
+           ++e) {
+        if ((e->needs & ~bytes) == 0 && smatch(e->form, reinterpret_cast<const char*>(v.b)) == 0) {
+          best = e->index;
+          break;
+        }
+      }
+    }
+  }
+  return best;
+}
+
 // The forms filed by a pair of literals side by side: a form that matches
 // takes its pair at two places side by side before the last "." (the
 // matcher binds an element after stars to one place and the next element
@@ -400,7 +424,8 @@ constexpr std::uint64_t lives[9] = {0,
       }
     }
   }
-  return best;
+  // The forms that hold no such pair.
+  return ix.needn != 0 ? pairfind(ix, v, best, has) : best;
 }
 
 }  // namespace
@@ -472,12 +497,25 @@ formfacts textform(const char* form) {
 
 namespace {
 
-// With this many forms of short leads or more, they are filed by three
-// bytes they need: with a table of 1023 wild forms of which 55 have a lead
-// of one or two places a generated name costs about 430 instructions
-// instead of 550; with the two of a table of 3% wild forms the lookups by
-// place cost less (200 instructions a name instead of 245).
+// With this many forms of short leads or more, they are filed by the bytes
+// they need: with a table of 1023 wild forms of which 55 have a lead of one
+// or two places a generated name costs about 430 instructions instead of
+// 550; with the two of a table of 3% wild forms the lookups by place cost
+// less (200 instructions a name instead of 245).
 constexpr int needmin = 16;
+
+// Takes the key entries of the forms in ix.needs out of ix.ents. Both are
+// in table order; a form left in both would still be found the same.
+void dropneeded(textindex& ix) {
+  int kept = 0;
+  for (int e = 0, n = 0; e < ix.entn; ++e) {
+    const textent& t = ix.ents[e];
+    while (n < ix.needn && ix.needs[n].index < t.index) ++n;
+    if (n < ix.needn && ix.needs[n].index == t.index && ix.needs[n].form == t.form) continue;
+    ix.ents[kept++] = t;
+  }
+  ix.entn = kept;
+}
 
 // The bits of the bytes form e needs, rarest first (of those that as many
 // forms need, the lowest first); returns their number.
@@ -557,23 +595,31 @@ void adjacentready(textindex& ix) {
   ix.adjacentpairs.file(ix.adjacentn, [&](int e) { return std::uint64_t{sortedby[e]}; });
 }
 
-// Files the forms of ix.needs (in table order) and takes their key entries
-// out of ix.ents: from needmin to slicemax by three bytes; with more, those
-// that hold two literals side by side by such a pair, and the others by
-// three bytes when they are from needmin to slicemax. Any others stay
-// where their leads file them: a table of 1023 forms with no two literals
-// side by side ("T*A*K*L*E", "B*Y?B*Y?D") takes at level 1 over 32 MiB of
-// generated filelists 1585 million instructions so, against 584 when they
-// were filed by pairs of bytes they need, a search of its own.
-void needready(textindex& ix) {
-  if (ix.needn > slicemax) adjacentready(ix);
-  if (ix.needn < needmin || ix.needn > slicemax) ix.needn = 0;
-  if (ix.needn != 0) slicesready(ix);
-  bool filed[patmax] = {};
-  for (int e = 0; e < ix.needn; ++e) filed[ix.needs[e].index] = true;
-  for (int e = 0; e < ix.adjacentn; ++e) filed[ix.adjacent[e].index] = true;
-  auto isfiled = [&](const textent& t) { return filed[t.index]; };
-  ix.entn = static_cast<int>(std::remove_if(ix.ents, ix.ents + ix.entn, isfiled) - ix.ents);
+// Files each form of ix.needs by the two bytes it needs that the fewest
+// forms of the table need (by one twice when it needs only one).
+void pairsready(textindex& ix) {
+  int by[patmax];
+  for (int e = 0; e < ix.needn; ++e) {
+    int rare[64];
+    int n = rarest(ix, e, rare);
+    by[e] = 64 * rare[0] + rare[std::min(1, n - 1)];
+  }
+  int order[patmax];
+  std::iota(order, order + ix.needn, 0);
+  std::stable_sort(order, order + ix.needn, [&](int a, int b) { return by[a] < by[b]; });
+  needent sorted[patmax];
+  for (int e = 0; e < ix.needn; ++e) sorted[e] = ix.needs[order[e]];
+  std::copy(sorted, sorted + ix.needn, ix.needs);
+  ix.pairclasses = 0;
+  std::fill(std::begin(ix.pairrows), std::end(ix.pairrows), 0);
+  for (int c = 0, e = 0; c <= 64 * 64; ++c) {
+    ix.needfirst[c] = e;
+    while (c < 64 * 64 && e < ix.needn && by[order[e]] == c) ++e;
+    if (c < 64 * 64 && ix.needfirst[c] != e) {
+      ix.pairclasses |= std::uint64_t{1} << (c / 64);
+      ix.pairrows[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+  }
 }
 
 }  // namespace
@@ -581,7 +627,9 @@ void needready(textindex& ix) {
 void textclear(textindex& ix) {
   ix.entn = 0;
   ix.needn = 0;
+  ix.pairclasses = 0;
   ix.adjacentn = 0;
+  ix.needsby = needway::none;
   std::fill(std::begin(ix.bytecount), std::end(ix.bytecount), 0);
   ix.used = 0;
   ix.sparse = 0;
@@ -613,7 +661,11 @@ bool textadd(textindex& ix, const formfacts& f, const char* form, int i) {
 }
 
 void textready(textindex& ix) {
-  needready(ix);
+  if (ix.needn >= needmin) {
+    dropneeded(ix);
+  } else {
+    ix.needn = 0;
+  }
   auto leadlen = [](const textent& e) { return static_cast<int>(e.leadlen); };
   auto keyof = [&](const textent& e) {
     return (e.bytes >> (8 * e.leadoff)) & lowbytes(leadlen(e));
@@ -660,6 +712,15 @@ void textready(textindex& ix) {
     }
     a = b;
   }
+  ix.needsby = ix.needn == 0          ? needway::none
+               : ix.needn <= slicemax ? needway::slices
+                                      : needway::pairs;
+  if (ix.needsby == needway::pairs) {
+    adjacentready(ix);
+    pairsready(ix);
+  } else {
+    slicesready(ix);
+  }
   std::fill(std::begin(ix.sparsepairs), std::end(ix.sparsepairs), 0);
   unsigned char first[8], second[8];
   bool any[8];
@@ -693,8 +754,9 @@ bool textholds(const textindex& ix) { return ix.entn > 0 || ix.needn > 0 || ix.a
 int textfind(const textindex& ix, const textview& v, int best) {
   byteset has{v};
   // They make the byte set too, which the forms found by their leads ask for.
-  if (ix.needn != 0) best = needfind(ix, v, best, has);
-  if (ix.adjacentn != 0) best = adjacentfind(ix, v, best, has);
+  if (ix.needsby != needway::none)
+    best =
+        ix.needsby == needway::slices ? needfind(ix, v, best, has) : adjacentfind(ix, v, best, has);
   unsigned dense = ix.used & ~ix.sparse;
   if (dense & 1) best = leadfind<1>(ix, v, best, has);
   if (dense & 2) best = leadfind<2>(ix, v, best, has);

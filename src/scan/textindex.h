@@ -24,8 +24,8 @@
 // three such bytes, and a name meets in the matcher only those whose three
 // bytes it holds before its last "."; with more, those that hold two
 // literals side by side by one such pair, and a name meets those of the
-// pairs of bytes side by side it holds there; the others by three bytes as
-// before when there are 16 to 64 of them, otherwise by their leads. Either
+// pairs of bytes side by side it holds there; the others by two bytes they
+// need, and a name meets those of the pairs of bytes it holds there. Either
 // way only once it holds every literal byte of the form. With the 1023
 // plain wild forms of a generated patterns file a generated name costs
 // about 115 instructions (160 when forms were found by their first literal
@@ -131,18 +131,29 @@ struct alignas(32) needrow {
   std::uint64_t bits[1 + needslices];
 };
 
+/// How the forms of short leads that the matcher decides are filed: not
+/// by their bytes, by three bytes (up to slicemax), or by a pair of
+/// literals side by side and by two bytes.
+enum class needway : std::uint8_t { none, slices, pairs };
+
 struct textindex {
   textent ents[textentmax];  // by lead length, then by lead, each lead's in table order
   int entn;
-  // The forms of short leads filed by three bytes, up to slicemax, in
-  // table order, each with its bit in needrows[c] for byte c (the last
-  // row, 64, for none, 0 throughout).
+  // With up to slicemax, in table order, each with its bit in needrows[c]
+  // for byte c (the last row, 64, for none, 0 throughout). With more, by
+  // the pair of bytes they are filed by, each pair's in table order:
+  // needs[needfirst[64 * a + b], needfirst[64 * a + b + 1]) those filed by
+  // bits a and b; pairrows[a] the bits b of those filed by a.
   needent needs[patmax];
   int needn;
   needrow needrows[65];
-  // With more than slicemax, those that hold two literals side by side,
-  // filed by one such pair (its first byte lowest): the one that the
-  // fewest of them hold.
+  int needfirst[64 * 64 + 1];
+  std::uint64_t pairrows[64];
+  std::uint64_t pairclasses;  // the bits a of the bytes forms are filed by
+  needway needsby;            // how the forms of short leads are filed
+  // With more than slicemax, those that hold two literals side by side are
+  // taken out of needs, filed here by one such pair (its first byte
+  // lowest): the one that the fewest of them hold.
   needent adjacent[patmax];
   int adjacentn;
   buckets<2 * patmax> adjacentpairs;

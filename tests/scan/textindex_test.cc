@@ -279,25 +279,21 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     return s;
   };
   // Up to 64 forms filed by their bytes and more, which are filed by a pair
-  // of literals side by side when they hold one and the others by their
-  // bytes: of these tables 31, 64, 65 (41 by a pair) and 96 (59) forms; the
-  // last again with every other form and some names in lowercase, which the
-  // matcher takes as other bytes, and again with every literal apart from
-  // the next, so that none holds a pair and, more than 64, they stay with
-  // their leads.
+  // of literals side by side when they hold one and by their bytes
+  // otherwise: of these tables 31, 64, 65 and 96 forms; the last again with
+  // every other form and some names in lowercase, which the matcher takes
+  // as other bytes.
   struct tablecase {
     int count;
     bool lower;
-    bool apart;
-    bool bybytes;  // some filed by their bytes
-    bool bypair;   // some filed by a pair side by side
+    bool apart;  // no two literals side by side: none is filed by a pair
   };
-  for (tablecase tc : {tablecase{60, false, false, true, false},
-                       {130, false, false, true, false},
-                       {134, false, false, true, true},
-                       {200, false, false, true, true},
-                       {200, true, false, true, true},
-                       {200, false, true, false, false}}) {
+  for (tablecase tc : {tablecase{60, false, false},
+                       {130, false, false},
+                       {134, false, false},
+                       {200, false, false},
+                       {200, true, false},
+                       {200, false, true}}) {
     int count = tc.count;
     SCOPED_TRACE(testing::Message()
                  << count << (tc.lower ? " lowercase" : "") << (tc.apart ? " apart" : ""));
@@ -322,8 +318,14 @@ TEST(textindex, shortleadsfoundbythebytestheyneed) {
     for (std::size_t i = 0; i < forms.size(); ++i)
       ASSERT_TRUE(textadd(*ix, textform(forms[i].c_str()), forms[i].c_str(), static_cast<int>(i)));
     textready(*ix);
-    EXPECT_EQ(ix->needn > 0, tc.bybytes);
-    EXPECT_EQ(ix->adjacentn > 0, tc.bypair);
+    EXPECT_GE(ix->needn + ix->adjacentn, 16);  // the forms that this test is about
+    // With more than 64, both ways are taken (134 and 200), or with no pair
+    // side by side only the filing by bytes.
+    EXPECT_EQ(ix->needsby, count <= 130 ? needway::slices : needway::pairs);
+    if (ix->needsby == needway::pairs) {
+      EXPECT_GT(ix->needn, 0);
+      EXPECT_EQ(ix->adjacentn > 0, !tc.apart);
+    }
     std::vector<std::string> names;
     const std::string all = "ABQYZ.";
     for (int len = 1, count = 6; len <= 6; ++len, count *= 6) {
