@@ -369,7 +369,7 @@ bool reporthit(const linehit& h, fault& f) {
 std::size_t warningroom(const linehit& h) {
   // An int takes at most 11 columns.
   constexpr std::size_t fixed = 11 + 1 + fieldwidth + midsize + numbermax + 5;
-  return fixed + h.name.size() + 2 * h.rest.size();
+  return fixed + hitroom(h);
 }
 
 warnmaker::warnmaker()

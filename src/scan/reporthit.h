@@ -24,6 +24,10 @@
 /// the scan read it.
 bool reporthit(const linehit& h, fault& f);
 
+/// The bytes a warning for h may take beyond those every warning takes:
+/// its name, and its remainder with each line feed made CR LF.
+inline std::size_t hitroom(const linehit& h) { return h.name.size() + 2 * h.rest.size(); }
+
 /// The bytes warnmaker::put may put for h.
 std::size_t warningroom(const linehit& h);
 
@@ -38,9 +42,7 @@ class warnmaker {
   warnmaker();
 
   /// The bytes put may put for h.
-  std::size_t room(const linehit& h) const {
-    return roomfixed_ + h.name.size() + 2 * h.rest.size();
-  }
+  std::size_t room(const linehit& h) const { return roomfixed_ + hitroom(h); }
 
   /// What put made: the end, or nullptr, and where the line number stands.
   struct made {
