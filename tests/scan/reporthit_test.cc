@@ -20,6 +20,7 @@
 
 #include "lists/patterns.h"
 #include "platform/output.h"
+#include "printed.h"
 #include "scan/scanlist.h"
 #include "scan/sink.h"
 
@@ -76,14 +77,6 @@ class reporthittest : public testing::Test {
     fault f;
     ASSERT_TRUE(loadpatterns(path.c_str(), 3, false, f)) << f.text;
     readyscan();
-  }
-  // Runs body and returns what it wrote to standard output.
-  template <typename step>
-  static std::string printed(const step& body) {
-    testing::internal::CaptureStdout();
-    body();
-    outflush();
-    return testing::internal::GetCapturedStdout();
   }
   // Reports h; returns what it printed.
   std::string report(const linehit& h, bool& ok, fault& f) {

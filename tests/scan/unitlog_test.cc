@@ -20,6 +20,7 @@
 
 #include "lists/patterns.h"
 #include "platform/output.h"
+#include "printed.h"
 #include "scan/reporthit.h"
 #include "scan/scanlist.h"
 
@@ -123,13 +124,6 @@ class unitlogtest : public testing::Test {
   }
   void TearDown() override { std::remove(path.c_str()); }
 
-  template <typename step>
-  static std::string printed(const step& body) {
-    testing::internal::CaptureStdout();
-    body();
-    outflush();
-    return testing::internal::GetCapturedStdout();
-  }
   std::string path;
 };
 
