@@ -23,7 +23,10 @@
 # CPU this script may run on, and the same corpus cut at line ends into
 # about 1000 filelists on 1, 8 and every CPU; and, to show what the machine
 # itself gives 8 CPUs, eight copies of the one-CPU level-3 run at once, one
-# on each of the 8 CPUs (bench/sidebyside.sh). The runs are interleaved: each
+# on each of the 8 CPUs (bench/sidebyside.sh), and the 1000 filelists shared
+# out by hand among 8 processes, an eighth each, all at once on the 8 CPUs
+# (bench/eighths.sh): what separate processes that share nothing but the
+# machine make of this very work. The runs are interleaved: each
 # round runs every command once, so a slow spell of the machine falls on all
 # of them alike. Then the peak resident memory of trellox at level 3, on
 # this corpus and on one of 1 MiB, on one CPU, and on this corpus on every
@@ -76,6 +79,16 @@ lists=(LISTS/*)
 mkdir -p "$work/many/LISTS"
 part=$(($(cat "${lists[@]}" | wc -c) / 1000 + 1))
 for f in "${lists[@]}"; do split -C "$part" -d -a 4 "$f" "$work/many/LISTS/$(basename "$f")-"; done
+# The same filelists again in 8 folders, each an eighth of them in file
+# order, for 8 separate processes at once (bench/eighths.sh).
+many=("$work"/many/LISTS/*)
+for ((e = 0; e < 8; e++)); do
+  mkdir -p "$work/eighth/$((e + 1))/LISTS"
+  ln -s "$work/corpus/TABLES" "$work/eighth/$((e + 1))/TABLES"
+  for ((i = e * ${#many[@]} / 8; i < (e + 1) * ${#many[@]} / 8; i++)); do
+    ln -s "${many[i]}" "$work/eighth/$((e + 1))/LISTS/"
+  done
+done
 cpus=$(nproc)
 # idlest N: the N CPUs of this script's set least busy over one second, as
 # a list for taskset -c.
@@ -119,6 +132,11 @@ done
 [ "$cpus" -lt 8 ] ||
   add "8 one-CPU runs at once, L3 WILD3" \
     "bash $benchdir/sidebyside.sh $(idlest 8) $work/side $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
+# And the machine's figure for this very work: the 1000 lists shared out by
+# hand among 8 processes, an eighth each, at once on the 8 CPUs.
+[ "$cpus" -lt 8 ] ||
+  add "L3 WILD3, 1000 lists as 8 processes of an eighth" \
+    "bash $benchdir/eighths.sh $(idlest 8) $work/eighth $work/side $trellox -DLISTS -FTABLES/WILD3.DAT -L3"
 add "wc -l" "wc -l ${lists[*]}"
 add "lineloop (read+memchr)" "$lineloop ${lists[*]}"
 if command -v rg >/dev/null; then
@@ -237,6 +255,11 @@ if [ -n "${secs[8 one-CPU runs at once, L3 WILD3]:-}" ]; then
   awk -v a="${secs[L3 WILD3]}" -v b="${secs[8 one-CPU runs at once, L3 WILD3]}" 'BEGIN {
     printf "  %-58s %6.2f\n", "the machine on 8 CPUs: 8 x L3 WILD3 / 8 one-CPU runs at once", (b > 0 ? 8 * a / b : 0)
   }'
+fi
+if [ -n "${secs[L3 WILD3, 1000 lists as 8 processes of an eighth]:-}" ]; then
+  faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists as 8 processes of an eighth"
+  ratio "L3 WILD3 on 8 CPUs" "L3 WILD3, 1000 lists as 8 processes of an eighth"
+  ratio "L3 WILD3, 1000 lists on 8 CPUs" "L3 WILD3, 1000 lists as 8 processes of an eighth"
 fi
 faster "L3 WILD3, 1000 lists on 1 CPUs" "L3 WILD3, 1000 lists on $cpus CPUs"
 ratio "L3 WILD3 on $cpus CPUs" "rg -c -F -f names.txt" 1.0
