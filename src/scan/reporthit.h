@@ -65,6 +65,13 @@ class warnmaker {
   std::size_t roomfixed_;                    // what room takes whatever the hit
 };
 
+/// The columns a warning's line number takes at least, its digits to the
+/// right; a number of more digits takes as many columns as it has.
+constexpr int linenocolumns = 6;
+
+/// The biggest line number that fits in linenocolumns.
+constexpr std::int64_t linenofits = 999999;
+
 /// Puts the line number of a warning at p, as reporthit puts it; p has
 /// room for 20 bytes. Returns the end.
 char* putlineno(char* p, std::int64_t lineno);

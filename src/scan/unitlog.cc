@@ -398,11 +398,11 @@ constexpr std::size_t linenomax = 20;
 
 // The blanks warnmaker::put leaves for a line number not yet known, and
 // the most a number written over them may be.
-constexpr std::size_t numberblanks = 6;
-constexpr std::int64_t inplacemax = 999999;
+constexpr std::size_t numberblanks = linenocolumns;
+constexpr std::int64_t inplacemax = linenofits;
 
 // Each number of block written over the blanks left for it, and each hit
-// moved on: every number takes six columns.
+// moved on: every number takes linenocolumns.
 void numberinplace(logblock& block, std::int64_t base) {
   char* data = block.data.get();
   for (const numberslot& s : block.slots) {
