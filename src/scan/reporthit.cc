@@ -290,7 +290,7 @@ void outbytes(std::string_view bytes) { outfrom(bytes.data(), bytes.size()); }
 // The first two parts of h's warning at p, its line ends as CR LF.
 char* putwarning(char* p, const linehit& h, const patshow& s) {
   p = putlead(p, h, s.mid, s.midlen);
-  p = putnumber(p, h.lineno, linenocolumns);
+  p = putlineno(p, h.lineno);
   return putafter(p, h);
 }
 
@@ -309,6 +309,8 @@ bool putkept(const linehit& h, const patshow& s) {
 }
 
 }  // namespace
+
+char* putlineno(char* p, std::int64_t lineno) { return putnumber(p, lineno, linenocolumns); }
 
 bool reporthit(const linehit& h, fault& f) {
   // The warning as it is put together; it grows with the longest one.
@@ -336,7 +338,7 @@ bool reporthit(const linehit& h, fault& f) {
   } else {
     p = putlead(p, h, s.mid, s.midlen);
   }
-  p = putnumber(p, h.lineno, linenocolumns);
+  p = putlineno(p, h.lineno);
   p = putafter(p, h);
   // The message names the name before the tail is read, which may take
   // its place in the reader's buffer; for a line too long to keep, whose
@@ -402,7 +404,7 @@ warnmaker::made warnmaker::put(char* p, const linehit& h, std::int64_t lineno) c
   p = putlead(p, h, mids_.get() + k * midsize, lens_[k]);
   std::size_t numberat = static_cast<std::size_t>(p - start);
   if (lineno >= 0) {
-    p = putnumber(p, lineno, linenocolumns);
+    p = putlineno(p, lineno);
   } else {
     static_assert(linenocolumns <= 8);
     std::memcpy(p, "        ", 8);
@@ -411,8 +413,6 @@ warnmaker::made warnmaker::put(char* p, const linehit& h, std::int64_t lineno) c
   p = putafter(p, h);
   return {puttext(p, lines_.get() + k * (keepmax + 3), linelens_[k]), numberat};
 }
-
-char* putlineno(char* p, std::int64_t lineno) { return putnumber(p, lineno, linenocolumns); }
 
 void forgetlines() {
   for (patshow& s : shows) s.made = false;
